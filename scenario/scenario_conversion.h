@@ -1,0 +1,18 @@
+// The conversion proper: pass 1 over every scenario file of the work
+// folder, the text layout, passes 2 and 3, and the database write.
+#pragma once
+
+#include <filesystem>
+
+#include "job/conversion_settings.h"
+#include "job/host.h"
+
+namespace scenario {
+
+// Reads the table's files from work_folder (already extracted) and writes
+// "sorelsen.pdb" into the output folder unless the job is cancelled.
+// span and base: this build's share of the job's progress range.
+void ConvertScenarioFiles(const job::ConversionSettings& settings, job::Host& host,
+                          const std::filesystem::path& work_folder, int span, int base);
+
+}  // namespace scenario
