@@ -1,0 +1,62 @@
+// Reading game files with a bound, finding them whatever their letter case,
+// and writing files all or nothing.
+#include "job/file_access.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteText(const fs::path& p, const std::string& s) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << s;
+}
+
+TEST(FileAccess, ResolvesEachComponentWithoutRegardToCase) {
+  testing_support::TempFolder folder;
+  WriteText(folder.path() / "PDT" / "days.pdt", "x");
+  WriteText(folder.path() / "dat" / "SEEN.TXT", "y");
+  EXPECT_EQ(job::ResolvePath(folder.path(), {"pdt", "DAYS.PDT"}), folder.path() / "PDT" / "days.pdt");
+  EXPECT_EQ(job::ResolvePath(folder.path(), {"dat", "seen.txt"}), folder.path() / "dat" / "SEEN.TXT");
+  // A missing name resolves to its spelling as asked, so the caller sees "missing".
+  EXPECT_EQ(job::ResolvePath(folder.path(), {"pdt", "NONE.PDT"}), folder.path() / "PDT" / "NONE.PDT");
+  EXPECT_EQ(job::ResolvePath(folder.path() / "nowhere", {"pdt"}), folder.path() / "nowhere" / "pdt");
+}
+
+TEST(FileAccess, ReadsAtMostTheLimitAndTellsTruncation) {
+  testing_support::TempFolder folder;
+  WriteText(folder.path() / "f", "0123456789");
+  struct Case {
+    std::size_t limit;
+    std::string bytes;
+    bool truncated;
+  };
+  const Case cases[] = {{100, "0123456789", false}, {10, "0123456789", false}, {4, "0123", true}, {0, "", true}};
+  for (const Case& c : cases) {
+    const job::FileContents f = job::ReadFileBounded(folder.path() / "f", c.limit);
+    EXPECT_EQ(f.status, job::ReadStatus::kOk);
+    EXPECT_EQ(std::string(f.bytes.begin(), f.bytes.end()), c.bytes) << c.limit;
+    EXPECT_EQ(f.truncated, c.truncated) << c.limit;
+  }
+  EXPECT_EQ(job::ReadFileBounded(folder.path() / "none", 10).status, job::ReadStatus::kMissing);
+  EXPECT_EQ(job::ReadFileBounded(folder.path(), 10).status, job::ReadStatus::kUnreadable);
+}
+
+TEST(FileAccess, ReplacingWriteIsAllOrNothing) {
+  testing_support::TempFolder folder;
+  const fs::path target = folder.path() / "out.bin";
+  const job::Bytes a = {1, 2}, b = {3};
+  const job::ByteView parts[] = {a, b};
+  ASSERT_TRUE(job::WriteFileReplacing(target, parts));
+  EXPECT_EQ(fs::file_size(target), 3u);
+  // Into a folder that does not exist: refused, nothing left behind.
+  EXPECT_FALSE(job::WriteFileReplacing(folder.path() / "no" / "out.bin", parts));
+  EXPECT_FALSE(fs::exists(folder.path() / "no"));
+}
+
+}  // namespace
