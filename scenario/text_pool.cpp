@@ -1,0 +1,224 @@
+#include "scenario/text_pool.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace scenario {
+namespace {
+
+// The handheld's font has half-width forms of these two-byte Shift-JIS
+// characters: kana of the same sound become JIS X 0201 katakana, full-width
+// digits, letters and some punctuation become ASCII. 【 and 】 are removed.
+struct HalfWidthPair {
+  std::uint16_t code;
+  std::int16_t one_byte;  // kRemoved: the character is dropped
+};
+constexpr std::int16_t kRemoved = -1;
+
+constexpr HalfWidthPair kHalfWidthPairs[] = {
+    {0x8140, 0xA0},  // ideographic space
+    {0x8142, 0xA1}, {0x8175, 0xA2}, {0x8176, 0xA3}, {0x8141, 0xA4},  // 。「」、
+    {0x8163, 0xA5},  // …
+    {0x82F0, 0xA6},  // を
+    {0x829F, 0xA7}, {0x82A1, 0xA8}, {0x82A3, 0xA9}, {0x82A5, 0xAA}, {0x82A7, 0xAB},  // ぁぃぅぇぉ
+    {0x82E1, 0xAC}, {0x82E3, 0xAD}, {0x82E5, 0xAE},  // ゃゅょ
+    {0x82C1, 0xAF},  // っ
+    {0x815B, 0xB0},  // ー
+    {0x82A0, 0xB1}, {0x82A2, 0xB2}, {0x82A4, 0xB3}, {0x82A6, 0xB4}, {0x82A8, 0xB5},  // あいうえお
+    {0x82A9, 0xB6}, {0x82AB, 0xB7}, {0x82AD, 0xB8}, {0x82AF, 0xB9}, {0x82B1, 0xBA},  // かきくけこ
+    {0x82B3, 0xBB}, {0x82B5, 0xBC}, {0x82B7, 0xBD}, {0x82B9, 0xBE}, {0x82BB, 0xBF},  // さしすせそ
+    {0x82BD, 0xC0}, {0x82BF, 0xC1}, {0x82C2, 0xC2}, {0x82C4, 0xC3}, {0x82C6, 0xC4},  // たちつてと
+    {0x82C8, 0xC5}, {0x82C9, 0xC6}, {0x82CA, 0xC7}, {0x82CB, 0xC8}, {0x82CC, 0xC9},  // なにぬねの
+    {0x82CD, 0xCA}, {0x82D0, 0xCB}, {0x82D3, 0xCC}, {0x82D6, 0xCD}, {0x82D9, 0xCE},  // はひふへほ
+    {0x82DC, 0xCF}, {0x82DD, 0xD0}, {0x82DE, 0xD1}, {0x82DF, 0xD2}, {0x82E0, 0xD3},  // まみむめも
+    {0x82E2, 0xD4}, {0x82E4, 0xD5}, {0x82E6, 0xD6},  // やゆよ
+    {0x82E7, 0xD7}, {0x82E8, 0xD8}, {0x82E9, 0xD9}, {0x82EA, 0xDA}, {0x82EB, 0xDB},  // らりるれろ
+    {0x82ED, 0xDC}, {0x82F1, 0xDD},  // わん
+    {0x8149, 0x21}, {0x8148, 0x3F},  // ！？
+    {0x824F, 0x30}, {0x8250, 0x31}, {0x8251, 0x32}, {0x8252, 0x33}, {0x8253, 0x34},  // ０-４
+    {0x8254, 0x35}, {0x8255, 0x36}, {0x8256, 0x37}, {0x8257, 0x38}, {0x8258, 0x39},  // ５-９
+    {0x8260, 0x41}, {0x8261, 0x42}, {0x8262, 0x43}, {0x8263, 0x44}, {0x8264, 0x45},  // Ａ-Ｅ
+    {0x8265, 0x46}, {0x8266, 0x47}, {0x8267, 0x48}, {0x8268, 0x49}, {0x8269, 0x4A},  // Ｆ-Ｊ
+    {0x826A, 0x4B}, {0x826B, 0x4C}, {0x826C, 0x4D}, {0x826D, 0x4E}, {0x826E, 0x4F},  // Ｋ-Ｏ
+    {0x826F, 0x50}, {0x8270, 0x51}, {0x8271, 0x52}, {0x8272, 0x53}, {0x8273, 0x54},  // Ｐ-Ｔ
+    {0x8274, 0x55}, {0x8275, 0x56}, {0x8276, 0x57}, {0x8277, 0x58}, {0x8278, 0x59},  // Ｕ-Ｙ
+    {0x8279, 0x5A},                                                                  // Ｚ
+    {0x8281, 0x61}, {0x8282, 0x62}, {0x8283, 0x63}, {0x8284, 0x64}, {0x8285, 0x65},  // ａ-ｅ
+    {0x8286, 0x66}, {0x8287, 0x67}, {0x8288, 0x68}, {0x8289, 0x69}, {0x828A, 0x6A},  // ｆ-ｊ
+    {0x828B, 0x6B}, {0x828C, 0x6C}, {0x828D, 0x6D}, {0x828E, 0x6E}, {0x828F, 0x6F},  // ｋ-ｏ
+    {0x8290, 0x70}, {0x8291, 0x71}, {0x8292, 0x72}, {0x8293, 0x73}, {0x8294, 0x74},  // ｐ-ｔ
+    {0x8295, 0x75}, {0x8296, 0x76}, {0x8297, 0x77}, {0x8298, 0x78}, {0x8299, 0x79},  // ｕ-ｙ
+    {0x829A, 0x7A},                                                                  // ｚ
+    {0x8169, 0x28}, {0x816A, 0x29},  // （）
+    {0x8177, 0x5B}, {0x8178, 0x5D},  // 『』
+    {0x8179, kRemoved}, {0x817A, kRemoved},  // 【】
+};
+static_assert(std::size(kHalfWidthPairs) == 132);
+
+// Every code of the table has lead byte 0x81 or 0x82, so a 512-entry map
+// indexed by (lead - 0x81) x 256 + trail replaces the search in order.
+constexpr std::int16_t kUnchanged = -2;
+constexpr auto kHalfWidthMap = [] {
+  std::array<std::int16_t, 512> map{};
+  map.fill(kUnchanged);
+  for (const HalfWidthPair& p : kHalfWidthPairs) map[p.code - 0x8100] = p.one_byte;
+  return map;
+}();
+
+std::int16_t HalfWidthOf(std::uint8_t lead, std::uint8_t trail) {
+  if (lead != 0x81 && lead != 0x82) return kUnchanged;
+  return kHalfWidthMap[(lead - 0x81) * 256 + trail];
+}
+
+std::uint64_t HashText(job::ByteView text) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (std::uint8_t b : text) {
+    h ^= b;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+bool NormaliseText(job::ByteView text, const job::ProtagonistName& given_name,
+                   const job::ProtagonistName& family_name, job::Bytes& out) {
+  // The handheld's texts end at their first zero byte; a game string never
+  // holds one, but a name setting might.
+  job::Bytes work(text.begin(), text.end());
+
+  // Placeholders ＊Ａ and ＊Ｂ, replaced in place: the length never changes.
+  for (std::size_t i = 0; i < work.size() && work[i] != 0;) {
+    if (i + 3 < work.size() && work[i] == 0x81 && work[i + 1] == 0x96 && work[i + 2] == 0x82 &&
+        (work[i + 3] == 0x60 || work[i + 3] == 0x61)) {
+      const job::ProtagonistName& name = work[i + 3] == 0x60 ? given_name : family_name;
+      std::copy(name.begin(), name.end(), work.begin() + static_cast<std::ptrdiff_t>(i));
+      i += 4;
+    } else {
+      i += 2;
+    }
+  }
+  const std::size_t length =
+      static_cast<std::size_t>(std::find(work.begin(), work.end(), 0) - work.begin());
+
+  // Half-width forms, unit by unit. An odd last byte pairs with the
+  // terminator, matches nothing and is kept as it is.
+  out.clear();
+  bool shortened = false;
+  for (std::size_t i = 0; i < length; i += 2) {
+    const std::uint8_t lead = work[i];
+    const bool whole_unit = i + 1 < length;
+    const std::int16_t half = whole_unit ? HalfWidthOf(lead, work[i + 1]) : kUnchanged;
+    const std::size_t unit_bytes = half == kRemoved ? 0 : (half == kUnchanged && whole_unit ? 2 : 1);
+    // Cut after the last unit that fits, so no character is split.
+    if (out.size() + unit_bytes > kMaxTextBytes) {
+      shortened = true;
+      break;
+    }
+    if (half == kRemoved) continue;
+    if (half != kUnchanged) {
+      out.push_back(static_cast<std::uint8_t>(half));
+    } else {
+      out.push_back(lead);
+      if (whole_unit) out.push_back(work[i + 1]);
+    }
+  }
+  return shortened;
+}
+
+TextPool::TextPool(const job::ProtagonistName& protagonist_given_name,
+                   const job::ProtagonistName& protagonist_family_name)
+    : given_name_(protagonist_given_name), family_name_(protagonist_family_name), starts_{0},
+      slots_(1024, 0) {}
+
+job::ByteView TextPool::Text(std::size_t index) const {
+  return job::ByteView(blob_).subspan(starts_[index], starts_[index + 1] - starts_[index]);
+}
+
+std::int32_t TextPool::Find(job::ByteView normalised, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+    const std::int32_t entry = slots_[s];
+    if (entry == 0) return -1 - static_cast<std::int32_t>(s);  // free slot s
+    const job::ByteView candidate = Text(static_cast<std::size_t>(entry - 1));
+    if (candidate.size() == normalised.size() &&
+        std::equal(candidate.begin(), candidate.end(), normalised.begin())) {
+      return entry - 1;
+    }
+  }
+}
+
+void TextPool::Grow() {
+  std::vector<std::int32_t> bigger(slots_.size() * 2, 0);
+  const std::size_t mask = bigger.size() - 1;
+  for (std::size_t i = 0; i < size(); ++i) {
+    std::size_t s = HashText(Text(i)) & mask;
+    while (bigger[s] != 0) s = (s + 1) & mask;
+    bigger[s] = static_cast<std::int32_t>(i + 1);
+  }
+  slots_ = std::move(bigger);
+}
+
+std::int32_t TextPool::InternText(job::ByteView text, bool* shortened) {
+  const bool cut = NormaliseText(text, given_name_, family_name_, scratch_);
+  if (shortened) *shortened = cut;
+  const std::uint64_t hash = HashText(scratch_);
+  std::int32_t found = Find(scratch_, hash);
+  if (found >= 0) return found;
+  // Keep the table at most half full so probes stay short.
+  if ((size() + 1) * 2 > slots_.size()) {
+    Grow();
+    found = Find(scratch_, hash);
+  }
+  const auto index = static_cast<std::int32_t>(size());
+  blob_.insert(blob_.end(), scratch_.begin(), scratch_.end());
+  starts_.push_back(static_cast<std::uint32_t>(blob_.size()));
+  slots_[static_cast<std::size_t>(-1 - found)] = index + 1;
+  return index;
+}
+
+TextRecords TextPool::LayOutTextRecords() {
+  TextRecords records;
+  records.data.reserve(blob_.size() + size() + 2 * kMaxTextRecords + 2);
+  records.data = {0, 0};
+  records.record_offsets = {0};
+  positions_.assign(size(), 0);
+
+  std::uint32_t pos = 2;
+  std::size_t i = 0;
+  for (; i < size(); ++i) {
+    // The open record's index would no longer fit the position's top byte:
+    // drop that empty record again, the rest stays unplaced.
+    if ((pos >> 16) >= kMaxTextRecords) {
+      records.record_offsets.pop_back();
+      break;
+    }
+    positions_[i] = pos;
+    const job::ByteView text = Text(i);
+    records.data.insert(records.data.end(), text.begin(), text.end());
+    records.data.push_back(0);
+    pos += static_cast<std::uint32_t>(text.size() + 1);
+    if ((pos & 0xFFFF) > 0x8000) {
+      if (records.data.size() % 2 != 0) records.data.push_back(0);
+      records.record_offsets.push_back(static_cast<std::uint32_t>(records.data.size()));
+      pos = (pos & ~0xFFFFu) + 0x10000;
+    }
+  }
+  if (records.data.size() % 2 != 0) records.data.push_back(0);
+  records.record_offsets.push_back(static_cast<std::uint32_t>(records.data.size()));
+  records.placed_texts = i;
+  placed_texts_ = i;
+  return records;
+}
+
+TextLookup TextPool::TextPosition(job::ByteView text) {
+  NormaliseText(text, given_name_, family_name_, scratch_);
+  const std::int32_t found = Find(scratch_, HashText(scratch_));
+  if (found < 0) return {TextPlacement::kNotPooled, 0};
+  const auto index = static_cast<std::size_t>(found);
+  if (index >= placed_texts_) return {TextPlacement::kUnplaced, 0};
+  return {TextPlacement::kPlaced, positions_[index]};
+}
+
+}  // namespace scenario
