@@ -1,0 +1,179 @@
+#include "image/pdt_decoder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "job/byte_reader.h"
+
+namespace image {
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {'P', 'D', 'T', '1', '0', 0, 0, 0};
+constexpr std::uint64_t kHeaderSize = 32;
+
+// Byte access for a stream that may run past the end of the file: missing
+// bytes read as zero.
+struct ZeroExtendedBytes {
+  job::ByteView data;
+  std::uint8_t operator[](std::uint64_t i) const { return i < data.size() ? data[i] : 0; }
+};
+
+// Byte access for a stream whose every read is known to lie inside the file.
+struct InBoundsBytes {
+  const std::uint8_t* data;
+  std::uint8_t operator[](std::uint64_t i) const { return data[i]; }
+};
+
+// Copies count units of unit bytes from distance units back, byte by byte
+// forward, so that an overlapping copy repeats the last distance units.
+inline void CopyBack(std::uint8_t* out, std::size_t distance_bytes, std::size_t length) {
+  const std::uint8_t* from = out - distance_bytes;
+  if (distance_bytes >= length) {
+    std::memcpy(out, from, length);
+  } else {
+    for (std::size_t k = 0; k < length; ++k) out[k] = from[k];
+  }
+}
+
+// Both streams: a flag byte, then one item per flag bit from bit 7 down. The
+// budget starts at the stream's length and each byte consumed is taken from
+// it; decoding goes on while it stays positive, so the last item may read a
+// little past the stream's end (into the next stream or the zeros beyond).
+//
+// Pixel items: literal 3 bytes, or a word w copying (w & 15) + 1 pixels from
+// (w >> 4) + 1 pixels back.
+template <class Bytes>
+bool DecodePixelStream(Bytes in, std::uint64_t pos, std::int64_t budget, std::uint8_t* out,
+                       std::size_t limit) {
+  std::size_t done = 0;
+  unsigned flags = 0;
+  int bits = 0;
+  while (budget > 0) {
+    if (bits == 0) {
+      flags = in[pos++];
+      bits = 8;
+      budget -= 1;
+    }
+    if (flags & 0x80) {
+      if (done >= limit) return false;
+      std::uint8_t* p = out + done * 3;
+      p[0] = in[pos];
+      p[1] = in[pos + 1];
+      p[2] = in[pos + 2];
+      pos += 3;
+      budget -= 3;
+      done += 1;
+    } else {
+      const unsigned w = in[pos] | (in[pos + 1] << 8);
+      pos += 2;
+      budget -= 2;
+      const std::size_t count = (w & 15) + 1;
+      const std::size_t distance = (w >> 4) + 1;
+      if (distance > done || count > limit - done) return false;
+      CopyBack(out + done * 3, distance * 3, count * 3);
+      done += count;
+    }
+    flags <<= 1;
+    bits -= 1;
+  }
+  return true;
+}
+
+// Mask items: literal 1 byte, or two bytes copying first + 2 bytes from
+// second + 1 bytes back.
+template <class Bytes>
+bool DecodeMaskStream(Bytes in, std::uint64_t pos, std::int64_t budget, std::uint8_t* out,
+                      std::size_t limit) {
+  std::size_t done = 0;
+  unsigned flags = 0;
+  int bits = 0;
+  while (budget > 0) {
+    if (bits == 0) {
+      flags = in[pos++];
+      bits = 8;
+      budget -= 1;
+    }
+    if (flags & 0x80) {
+      if (done >= limit) return false;
+      out[done++] = in[pos++];
+      budget -= 1;
+    } else {
+      const std::size_t count = in[pos] + std::size_t{2};
+      const std::size_t distance = in[pos + 1] + std::size_t{1};
+      pos += 2;
+      budget -= 2;
+      if (distance > done || count > limit - done) return false;
+      CopyBack(out + done, distance, count);
+      done += count;
+    }
+    flags <<= 1;
+    bits -= 1;
+  }
+  return true;
+}
+
+// A stream's reads end at most `slack` bytes past its end; only streams
+// that could reach past the file pay for the bounds check on every byte.
+template <class Decode>
+bool RunStream(job::ByteView file, std::uint64_t begin, std::uint64_t end, std::uint64_t slack,
+               Decode decode) {
+  const auto budget = static_cast<std::int64_t>(end - begin);
+  if (end + slack <= file.size()) return decode(InBoundsBytes{file.data()}, begin, budget);
+  return decode(ZeroExtendedBytes{file}, begin, budget);
+}
+
+}  // namespace
+
+PdtStatus DecodePdt(job::ByteView file, PdtImage& image) {
+  if (file.size() > kMaxPdtFileBytes) file = file.first(kMaxPdtFileBytes);
+
+  const ZeroExtendedBytes header{file};
+  for (std::size_t i = 0; i < sizeof kSignature; ++i) {
+    if (header[i] != kSignature[i]) return PdtStatus::kBadSignature;
+  }
+  const std::uint64_t file_size = job::LoadU32LE(file, 8);
+  const std::int32_t width = job::LoadI32LE(file, 12);
+  const std::int32_t height = job::LoadI32LE(file, 16);
+  const std::uint64_t mask_offset = job::LoadU32LE(file, 28);
+
+  if (width < 0 || height < 0) return PdtStatus::kBadHeader;
+  const std::int64_t pixel_count = std::int64_t{width} * height;
+  if (pixel_count > kMaxPlanePixels) return PdtStatus::kBadHeader;
+  if (file_size < kHeaderSize) return PdtStatus::kBadHeader;
+  if (mask_offset != 0 && (mask_offset < kHeaderSize || mask_offset > file_size)) {
+    return PdtStatus::kBadHeader;
+  }
+
+  const auto pixels = static_cast<std::size_t>(pixel_count);
+  if (image.pixels.size() < std::size_t{kMaxPlanePixels} * 3) {
+    image.pixels.resize(std::size_t{kMaxPlanePixels} * 3);
+  }
+  if (image.mask.size() < std::size_t{kMaxPlanePixels}) image.mask.resize(kMaxPlanePixels);
+
+  image.width = width;
+  image.height = height;
+  image.has_mask = mask_offset != 0;
+  std::fill_n(image.pixels.begin(), pixels * 3, std::uint8_t{0});
+  if (image.has_mask) std::fill_n(image.mask.begin(), pixels, std::uint8_t{0});
+
+  const std::uint64_t pixel_end = image.has_mask ? mask_offset : file_size;
+  std::uint8_t* const pixel_out = image.pixels.data();
+  const bool pixels_ok =
+      RunStream(file, kHeaderSize, pixel_end, 3, [&](auto in, std::uint64_t pos, std::int64_t budget) {
+        return DecodePixelStream(in, pos, budget, pixel_out, pixels);
+      });
+  if (!pixels_ok) return PdtStatus::kCorruptStream;
+
+  if (image.has_mask) {
+    std::uint8_t* const mask_out = image.mask.data();
+    const bool mask_ok =
+        RunStream(file, mask_offset, file_size, 2, [&](auto in, std::uint64_t pos, std::int64_t budget) {
+          return DecodeMaskStream(in, pos, budget, mask_out, pixels);
+        });
+    if (!mask_ok) return PdtStatus::kCorruptStream;
+  }
+  return PdtStatus::kOk;
+}
+
+}  // namespace image
