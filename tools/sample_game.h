@@ -21,10 +21,6 @@ struct SamplePicture {
 // and the last row of the table among them; deterministic.
 std::vector<SamplePicture> MakeSamplePictures();
 
-// One picture like a game's: gradients, flat areas, shapes and some noise;
-// seed picks the variant. with_mask adds a soft-edged mask.
-PdtPicture MakeGameLikePicture(int width, int height, std::uint32_t seed, bool with_mask);
-
 // Writes the whole sample game under folder (created if needed). Returns
 // false when a file could not be written.
 bool WriteSampleGame(const std::filesystem::path& folder);
