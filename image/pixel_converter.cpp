@@ -1,0 +1,123 @@
+#include "image/pixel_converter.h"
+
+#include <cstddef>
+
+namespace image {
+namespace {
+
+// Offsets added before quantising, by (x & 1) + 2 * (y & 1); index 4 is the
+// fixed offset used without dither.
+constexpr std::uint32_t kGreyOffset[5] = {0, 0x80000, 0xC0000, 0x40000, 0x80000};
+constexpr int kCubeOffset[5] = {0, 26, 38, 13, 25};
+constexpr int k16Offset[5] = {0, 2, 6, 4, 4};
+
+inline int OffsetIndex(bool dither, int x, int y) { return dither ? (x & 1) + 2 * (y & 1) : 4; }
+
+// Luminance times 65536 plus the offset, capped at white.
+inline std::uint32_t Luminance(const std::uint8_t* p, std::uint32_t offset) {
+  const std::uint32_t l = 19595u * p[2] + 38470u * p[1] + 7471u * p[0] + offset;
+  return l > 0xFF0000 ? 0xFF0000 : l;
+}
+
+template <bool kMasked>
+void ConvertGrey(ConvertParams& c) {
+  const std::uint8_t* s = c.source;
+  const std::uint8_t* m = c.mask;
+  std::uint8_t* d = c.destination;
+  for (int y = 0; y < c.height; ++y) {
+    unsigned held = 0;
+    for (int x = 0; x < c.width; ++x, s += 3) {
+      const std::uint32_t l = Luminance(s, kGreyOffset[OffsetIndex(c.dither, x, y)]);
+      unsigned level;
+      if (kMasked) {
+        // 1 (white) to 15 (black), leaving 0 for transparent.
+        level = *m++ < c.mask_threshold ? 0 : 15 - l / 0x120000;
+      } else {
+        level = 15 - (l >> 20);
+      }
+      if ((x & 1) == 0) {
+        held = level << 4;
+      } else {
+        *d++ = static_cast<std::uint8_t>(held | level);
+      }
+    }
+    if (c.width & 1) *d++ = static_cast<std::uint8_t>(held);
+  }
+  c.width = (c.width + 1) >> 1;
+}
+
+template <bool kMasked>
+void ConvertCube(ConvertParams& c) {
+  const std::uint8_t* s = c.source;
+  const std::uint8_t* m = c.mask;
+  std::uint8_t* d = c.destination;
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x, s += 3) {
+      const int o = kCubeOffset[OffsetIndex(c.dither, x, y)];
+      const int b = (255 - s[0] + o) / 51;
+      const int g = (255 - s[1] + o) / 51;
+      const int r = (255 - s[2] + o) / 51;
+      // Green fastest, then blue, then red, in two halves split on blue.
+      const int index = b <= 2 ? 18 * r + 6 * b + g : 108 + 18 * r + 6 * (b - 3) + g;
+      if (kMasked) {
+        *d++ = static_cast<std::uint8_t>(*m++ < c.mask_threshold ? 0 : 255 - index);
+      } else {
+        *d++ = static_cast<std::uint8_t>(index);
+      }
+    }
+  }
+}
+
+void Convert16(ConvertParams& c) {
+  const std::uint8_t* s = c.source;
+  const std::uint8_t* m = c.mask;
+  std::uint8_t* d = c.destination;
+  const bool masked = c.mask_threshold > 0;
+  const auto five = [](int v, int o) {
+    const int q = (255 - v + o) >> 3;
+    return q > 31 ? 31 : q;
+  };
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x, s += 3) {
+      const int o = k16Offset[OffsetIndex(c.dither, x, y)];
+      unsigned value = five(s[0], o) << 10 | five(s[1], o) << 5 | five(s[2], o);
+      if (masked) value = *m++ < c.mask_threshold ? 0 : ~value & 0xFFFF;
+      d[0] = static_cast<std::uint8_t>(value);
+      d[1] = static_cast<std::uint8_t>(value >> 8);
+      d += 2;
+    }
+  }
+  c.width *= 2;
+}
+
+}  // namespace
+
+std::uint8_t ColourModeOf(int format_code) {
+  switch (format_code & 0x70) {
+    case 0x00: return kColourGrey4;
+    case 0x10: return kColourCube8;
+    case 0x20: return kColour16;
+    default: return kColourNone;
+  }
+}
+
+int ConvertPixels(ConvertParams& params) {
+  if (params.width < 0 || params.height < 0) return 0;
+  const bool masked = params.mask_threshold > 0;
+  switch (params.colour_mode) {
+    case kColourGrey4:
+      masked ? ConvertGrey<true>(params) : ConvertGrey<false>(params);
+      break;
+    case kColourCube8:
+      masked ? ConvertCube<true>(params) : ConvertCube<false>(params);
+      break;
+    case kColour16:
+      Convert16(params);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace image

@@ -1,0 +1,129 @@
+#include "image/pixel_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "image_test_support.h"
+
+namespace image {
+namespace {
+
+using image_test::Hex;
+using image_test::ToHex;
+
+struct Case {
+  const char* name;
+  std::uint8_t mode;
+  int width;
+  int height;
+  const char* pixels;  // blue, green, red
+  const char* mask;    // nullptr: no mask (threshold 0)
+  const char* output;
+  int out_width;
+};
+
+// Pixels as B G R triples; 2 x 2 blocks put one pixel in each dither cell:
+// (0,0) offset index 0, (1,0) 1, (0,1) 2, (1,1) 3.
+const Case kCases[] = {
+    {"grey: white is 0 in every cell", kColourGrey4, 2, 2, "FF*12", nullptr, "00 00", 1},
+    {"grey: black is 15 in every cell", kColourGrey4, 2, 2, "00*12", nullptr, "FF FF", 1},
+    {"grey: 124 dithers to 8 then 7", kColourGrey4, 2, 2, "7C*12", nullptr, "87 77", 1},
+    {"grey: first pixel in the high bits", kColourGrey4, 4, 1, "00 00 00 FF FF FF FF FF FF 00 00 00", nullptr,
+     "F0 0F", 2},
+    {"grey: odd width ends on a held pixel", kColourGrey4, 3, 1, "00*9", nullptr, "FF F0", 2},
+    {"grey masked: opaque white 1, black 15", kColourGrey4, 2, 1, "FF FF FF 00 00 00", "FF F8", "1F", 1},
+    {"grey masked: 247 and below are transparent", kColourGrey4, 4, 1, "00*12", "F7 00 F8 80", "00 F0", 2},
+    {"cube: white 0, black 215", kColourCube8, 2, 1, "FF FF FF 00 00 00", nullptr, "00 D7", 2},
+    {"cube: red 125, green 210, blue 95", kColourCube8, 3, 1, "00 00 FF 00 FF 00 FF 00 00", nullptr,
+     "7D D2 5F", 3},
+    {"cube: grey 128 gives 50 at offsets 0 and 13, 165 at 26 and 38", kColourCube8, 2, 2, "80*12", nullptr,
+     "32 A5 A5 32", 2},
+    {"cube masked: white 255, black 40, transparent 0", kColourCube8, 3, 1, "FF FF FF 00 00 00 00 00 00",
+     "FF FF F7", "FF 28 00", 3},
+    {"16-bit: white 0, black 7FFF, low byte first", kColour16, 2, 1, "FF FF FF 00 00 00", nullptr,
+     "00 00 FF 7F", 4},
+    {"16-bit: pure red", kColour16, 1, 1, "00 00 FF", nullptr, "E0 7F", 2},
+    {"16-bit: dither offset 2 in the second cell", kColour16, 2, 1, "F9 F9 F9 F9 F9 F9", nullptr, "00 00 21 04", 4},
+    {"16-bit masked: complement, transparent 0", kColour16, 2, 1, "FF FF FF 00 00 00", "FF 00", "FF FF 00 00", 4},
+    {"mode 0 converts nothing", kColourNone, 2, 1, "01 02 03 04 05 06", nullptr, "01 02 03 04 05 06", 2},
+};
+
+TEST(PixelConverter, WorkedExamples) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> plane = Hex(c.pixels);
+    const std::vector<std::uint8_t> mask = c.mask ? Hex(c.mask) : std::vector<std::uint8_t>{};
+    ConvertParams params;
+    params.source = plane.data();
+    params.mask = c.mask ? mask.data() : nullptr;  // without mask, never read
+    params.destination = plane.data();
+    params.width = c.width;
+    params.height = c.height;
+    params.colour_mode = c.mode;
+    params.dither = true;
+    params.mask_threshold = c.mask ? 248 : 0;
+    EXPECT_EQ(ConvertPixels(params), 0);
+    EXPECT_EQ(params.width, c.out_width);
+    EXPECT_EQ(params.height, c.height);
+    const job::Bytes expected = Hex(c.output);
+    EXPECT_EQ(ToHex(job::ByteView(plane).first(expected.size())), ToHex(expected));
+  }
+}
+
+TEST(PixelConverter, WithoutDitherEveryCellGetsTheFixedOffset) {
+  struct Fixed {
+    std::uint8_t mode;
+    const char* pixels;
+    const char* output;
+  };
+  // 124 grey + 0x80000 gives 7; 128 + 25: (127 + 25) / 51 = 2 -> 50;
+  // 250 + 4: (5 + 4) >> 3 = 1 per channel -> 0x0421.
+  const Fixed cases[] = {
+      {kColourGrey4, "7C*12", "77 77"},
+      {kColourCube8, "80*12", "32 32 32 32"},
+      {kColour16, "FA*12", "21 04 21 04 21 04 21 04"},
+  };
+  for (const Fixed& c : cases) {
+    std::vector<std::uint8_t> plane = Hex(c.pixels);
+    ConvertParams params;
+    params.source = params.destination = plane.data();
+    params.width = 2;
+    params.height = 2;
+    params.colour_mode = c.mode;
+    params.dither = false;
+    ConvertPixels(params);
+    const job::Bytes expected = Hex(c.output);
+    EXPECT_EQ(ToHex(job::ByteView(plane).first(expected.size())), ToHex(expected));
+  }
+}
+
+TEST(PixelConverter, GreyRowOf160PixelsIs80Bytes) {
+  // Rows start on their own byte: row 1's first pixel is the high half of
+  // byte 80.
+  std::vector<std::uint8_t> plane(160 * 2 * 3, 0xFF);
+  plane[160 * 3] = plane[160 * 3 + 1] = plane[160 * 3 + 2] = 0;
+  ConvertParams params;
+  params.source = params.destination = plane.data();
+  params.width = 160;
+  params.height = 2;
+  params.colour_mode = kColourGrey4;
+  ConvertPixels(params);
+  EXPECT_EQ(params.width, 80);
+  EXPECT_EQ(plane[79], 0x00);
+  EXPECT_EQ(plane[80], 0xF0);
+  EXPECT_EQ(plane[81], 0x00);
+}
+
+TEST(PixelConverter, ColourModeFromFormatCode) {
+  EXPECT_EQ(ColourModeOf(0x00), kColourGrey4);
+  EXPECT_EQ(ColourModeOf(0x80), kColourGrey4);
+  EXPECT_EQ(ColourModeOf(0x10), kColourCube8);
+  EXPECT_EQ(ColourModeOf(0x90), kColourCube8);
+  EXPECT_EQ(ColourModeOf(0xA0), kColour16);
+  EXPECT_EQ(ColourModeOf(0x30), kColourNone);
+  EXPECT_EQ(ColourModeOf(0xC0), kColourNone);
+}
+
+}  // namespace
+}  // namespace image
