@@ -41,6 +41,19 @@ inline constexpr std::string_view kBrokenPdt = "PDT\x83t\x83@\x83" "C\x83\x8b[%s
 // ファイル[%s]が読み込めませんでした: a game file that exists but cannot be read
 inline constexpr std::string_view kUnreadableFile = "\x83t\x83@\x83" "C\x83\x8b[%s]\x82\xaa\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd";
 
+// 変換を開始できませんでした: the worker thread of a job could not be started
+inline constexpr std::string_view kJobNotStarted = "\x95\xcf\x8a\xb7\x82\xf0\x8aJ\x8en\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd";
+// tidemark: caption of every message box
+inline constexpr std::string_view kMessageCaption = "tidemark";
+// Rows of the resolution and colour list, in the order of their format codes.
+inline constexpr std::string_view kFormatRow160Grey4 = "160x160 , 4bpp(monochrome)";
+inline constexpr std::string_view kFormatRow160Colour8 = "160x160 , 8bpp(color)";
+inline constexpr std::string_view kFormatRow160Colour16 = "160x160 , 16bpp(color)";
+inline constexpr std::string_view kFormatRow320Grey4 = "320x320 , 4bpp(monochrome)";
+inline constexpr std::string_view kFormatRow320Colour8 = "320x320 , 8bpp(color)";
+inline constexpr std::string_view kFormatRow320Colour16 = "320x320 , 16bpp(color)";
+inline constexpr std::string_view kFormatRow240Grey4 = "240x320 , 4bpp(monochrome)";
+
 // Fills the single %s of a message pattern with arg; arg is cut to a
 // bounded length so a hostile name cannot make a message unbounded.
 std::string FormatMessage(std::string_view pattern, std::string_view arg);

@@ -21,5 +21,14 @@ inline constexpr TextCase kAllTexts[] = {
     {job::text::kModeImagesOnly, "画像ファイルのみ"},
     {job::text::kBrokenPdt, "PDTファイル[%s]が壊れています。欠けた画像として記録しました"},
     {job::text::kUnreadableFile, "ファイル[%s]が読み込めませんでした"},
+    {job::text::kJobNotStarted, "変換を開始できませんでした"},
+    {job::text::kMessageCaption, "tidemark"},
+    {job::text::kFormatRow160Grey4, "160x160 , 4bpp(monochrome)"},
+    {job::text::kFormatRow160Colour8, "160x160 , 8bpp(color)"},
+    {job::text::kFormatRow160Colour16, "160x160 , 16bpp(color)"},
+    {job::text::kFormatRow320Grey4, "320x320 , 4bpp(monochrome)"},
+    {job::text::kFormatRow320Colour8, "320x320 , 8bpp(color)"},
+    {job::text::kFormatRow320Colour16, "320x320 , 16bpp(color)"},
+    {job::text::kFormatRow240Grey4, "240x320 , 4bpp(monochrome)"},
 };
 }  // namespace texts_fixture

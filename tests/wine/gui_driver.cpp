@@ -1,0 +1,978 @@
+// Drives tidemark.exe the way a user would, from outside its process, and
+// checks what it shows and writes. Runs under Wine (tests/wine/run.sh) or on
+// Windows. Every wait has a limit; a watchdog ends the run if the program
+// stops answering altogether.
+//
+//   tidemark_gui_test --exe T --game G --work W --format 0x10
+//                     [--expect FILE]... [--shot-request F --shot-done F]
+//
+// G is the sample game's folder, W an empty folder the driver may fill, each
+// FILE a database the command line wrote for the same game and format.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <cpuid.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Reporting
+
+int g_passed = 0;
+int g_failed = 0;
+
+void PrintUtf8(std::wstring_view text) {
+  if (text.empty()) return;
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
+                      nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+std::wstring Quoted(std::wstring_view text) {
+  std::wstring out = L"\"";
+  for (wchar_t c : text) {
+    if (c == L'\n') {
+      out += L"\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out + L"\"";
+}
+
+bool Check(bool ok, std::wstring_view name, std::wstring_view detail = {}) {
+  PrintUtf8(ok ? L"PASS: " : L"FAIL: ");
+  PrintUtf8(name);
+  if (!ok && !detail.empty()) {
+    PrintUtf8(L" -- ");
+    PrintUtf8(detail);
+  }
+  PrintUtf8(L"\n");
+  std::fflush(stdout);
+  (ok ? g_passed : g_failed)++;
+  return ok;
+}
+
+bool CheckText(std::wstring_view got, std::wstring_view want, std::wstring_view name) {
+  return Check(got == want, name, L"got " + Quoted(got) + L", want " + Quoted(want));
+}
+
+// ---------------------------------------------------------------------------
+// Looking at another process's windows
+
+constexpr UINT kSendTimeoutMs = 5000;
+
+LRESULT Send(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result)) {
+    return -1;
+  }
+  return static_cast<LRESULT>(result);
+}
+
+std::wstring TextOf(HWND window) {
+  if (!window) return L"<no window>";
+  wchar_t text[1024] = {};
+  if (Send(window, WM_GETTEXT, sizeof text / sizeof text[0], reinterpret_cast<LPARAM>(text)) < 0) {
+    return L"<no answer>";
+  }
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[128] = {};
+  GetClassNameW(window, name, sizeof name / sizeof name[0]);
+  return name;
+}
+
+std::wstring CaptionOf(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, sizeof text / sizeof text[0]);
+  return text;
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeout_ms) {
+  const ULONGLONG end = GetTickCount64() + timeout_ms;
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount64() >= end) return false;
+    Sleep(50);
+  }
+}
+
+DWORD ProcessOf(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  return pid;
+}
+
+struct TopLevelSearch {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTopLevel(HWND window, LPARAM data) {
+  auto* s = reinterpret_cast<TopLevelSearch*>(data);
+  if (ProcessOf(window) == s->pid && IsWindowVisible(window)) s->found.push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> TopLevelWindows(DWORD pid) {
+  TopLevelSearch search{pid, {}};
+  EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::vector<HWND> ChildWindows(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+  }
+  return children;
+}
+
+struct ClassSearch {
+  std::wstring_view name;
+  bool found;
+};
+
+BOOL CALLBACK FindClass(HWND child, LPARAM data) {
+  auto* s = reinterpret_cast<ClassSearch*>(data);
+  if (ClassOf(child) == s->name) s->found = true;
+  return !s->found;
+}
+
+bool HasChildOfClass(HWND window, std::wstring_view class_name) {
+  ClassSearch search{class_name, false};
+  EnumChildWindows(window, FindClass, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The top-level dialog windows of the program other than the main window,
+// with the given caption, or any caption when it is empty.
+HWND FindDialogWindow(DWORD pid, std::wstring_view caption, HWND main_window) {
+  for (HWND window : TopLevelWindows(pid)) {
+    if (window == main_window || ClassOf(window) != L"#32770") continue;
+    if (caption.empty() || CaptionOf(window) == caption) return window;
+  }
+  return nullptr;
+}
+
+HWND WaitForDialogWindow(DWORD pid, std::wstring_view caption, HWND main_window, DWORD timeout_ms) {
+  HWND found = nullptr;
+  WaitFor([&] { return (found = FindDialogWindow(pid, caption, main_window)) != nullptr; }, timeout_ms);
+  return found;
+}
+
+// The message text of a message box: its one static that is not an icon.
+std::wstring MessageBoxText(HWND box) {
+  for (HWND child : ChildWindows(box)) {
+    if (ClassOf(child) != L"Static") continue;
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if ((style & SS_TYPEMASK) == SS_ICON) continue;
+    const std::wstring text = TextOf(child);
+    if (!text.empty()) return text;
+  }
+  return L"<no text>";
+}
+
+void PressDialogButton(HWND dialog, int id) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+bool WaitGone(HWND window, DWORD timeout_ms) {
+  return WaitFor([&] { return !IsWindow(window) || !IsWindowVisible(window); }, timeout_ms);
+}
+
+// Reads a message box with the caption "tidemark", presses its OK button
+// and waits for it to close. Returns its text, or an empty text if none
+// came within the time limit.
+std::wstring AnswerMessageBox(DWORD pid, HWND main_window, DWORD timeout_ms, HWND* box_out = nullptr) {
+  const HWND box = WaitForDialogWindow(pid, L"tidemark", main_window, timeout_ms);
+  if (!box) return {};
+  if (box_out) *box_out = box;
+  const std::wstring text = MessageBoxText(box);
+  if (!box_out) {
+    PressDialogButton(box, IDOK);
+    WaitGone(box, 5000);
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+std::vector<unsigned char> ReadWholeFile(const std::wstring& path, bool* ok) {
+  std::vector<unsigned char> bytes;
+  *ok = false;
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(file, &size) && size.QuadPart < (1ll << 30)) {
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD got = 0;
+    *ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+                            got == bytes.size());
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+std::set<std::wstring> FilesMatching(const std::wstring& folder, const std::wstring& pattern) {
+  std::set<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW((folder + pattern).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.insert(data.cFileName);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
+
+std::wstring BaseName(const std::wstring& path) {
+  const auto slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring Joined(const std::set<std::wstring>& names) {
+  std::wstring out;
+  for (const auto& n : names) out += (out.empty() ? L"" : L", ") + n;
+  return L"{" + out + L"}";
+}
+
+std::wstring WithBackslash(std::wstring folder) {
+  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+  return folder;
+}
+
+std::wstring WithoutBackslash(std::wstring folder) {
+  while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  return folder;
+}
+
+// ---------------------------------------------------------------------------
+// The program under test
+
+constexpr wchar_t kGameKey[] = L"Software\\VIZ\\SOREL";
+
+constexpr int kStartStop = 1;
+constexpr int kGameFolder = 1001;
+constexpr int kOutputFolder = 1002;
+constexpr int kProgressBar = 1003;
+constexpr int kGameBrowse = 1004;
+constexpr int kOutputBrowse = 1005;
+constexpr int kFormatList = 1006;
+constexpr int kModeList = 1007;
+constexpr int kPercent = 1008;
+constexpr int kStatus = 1010;
+constexpr int kInputs[] = {kGameFolder, kOutputFolder, kGameBrowse, kOutputBrowse, kFormatList, kModeList};
+
+constexpr wchar_t kStartText[] = L"変換開始";
+constexpr wchar_t kStopText[] = L"変換中止";
+
+struct Options {
+  std::wstring exe;
+  std::wstring game;  // without a final backslash
+  std::wstring work;  // with a final backslash
+  int format = 0x10;
+  std::vector<std::wstring> expected;
+  std::wstring shot_request;
+  std::wstring shot_done;
+};
+
+struct Running {
+  PROCESS_INFORMATION process = {};
+  HWND main_window = nullptr;
+  HWND dialog = nullptr;
+  DWORD pid() const { return process.dwProcessId; }
+  HWND item(int id) const { return GetDlgItem(dialog, id); }
+};
+
+bool SetGameFolderValue(const std::wstring* value) {
+  if (!value) {
+    const LSTATUS status = RegDeleteKeyW(HKEY_CURRENT_USER, kGameKey);
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  }
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kGameKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  const LSTATUS status =
+      RegSetValueExW(key, L"DAT_FOLDER", 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
+                     static_cast<DWORD>((value->size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS;
+}
+
+bool Launch(const std::wstring& exe, Running* run) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  std::wstring command = L"\"" + exe + L"\"";
+  const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
+  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                      &run->process)) {
+    return false;
+  }
+  WaitForInputIdle(run->process.hProcess, 20000);
+  WaitFor(
+      [&] {
+        for (HWND window : TopLevelWindows(run->pid())) {
+          if (ClassOf(window) == L"PalmSorelClass") run->main_window = window;
+        }
+        return run->main_window != nullptr;
+      },
+      30000);
+  if (!run->main_window) return false;
+  run->dialog = FindWindowExW(run->main_window, nullptr, L"#32770", nullptr);
+  return run->dialog != nullptr;
+}
+
+bool WaitForExit(Running* run, DWORD timeout_ms, DWORD* exit_code) {
+  const bool ended = WaitForSingleObject(run->process.hProcess, timeout_ms) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(run->process.hProcess, 99);
+  GetExitCodeProcess(run->process.hProcess, exit_code);
+  CloseHandle(run->process.hProcess);
+  CloseHandle(run->process.hThread);
+  run->process = {};
+  return ended;
+}
+
+void Stop(Running* run) {
+  if (!run->process.hProcess) return;
+  PostMessageW(run->main_window, WM_CLOSE, 0, 0);
+  DWORD code = 0;
+  WaitForExit(run, 10000, &code);
+}
+
+bool InputsEnabled(const Running& run, bool enabled) {
+  for (int id : kInputs) {
+    if ((IsWindowEnabled(run.item(id)) != FALSE) != enabled) return false;
+  }
+  return true;
+}
+
+// Sets a combo box to the row whose item data is code; false if none has it.
+bool SelectRowWithData(HWND list, int code) {
+  const LRESULT count = Send(list, CB_GETCOUNT);
+  for (LRESULT row = 0; row < count; ++row) {
+    if (Send(list, CB_GETITEMDATA, static_cast<WPARAM>(row)) == code) {
+      Send(list, CB_SETCURSEL, static_cast<WPARAM>(row));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsIdle(const Running& run) { return TextOf(run.item(kStartStop)) == kStartText; }
+
+// ---------------------------------------------------------------------------
+// The checks
+
+struct ListRow {
+  std::wstring_view text;
+  int data;
+};
+
+void CheckList(const Running& run, int id, std::wstring_view name, const std::vector<ListRow>& rows,
+               int selected) {
+  const HWND list = run.item(id);
+  const LRESULT count = Send(list, CB_GETCOUNT);
+  Check(count == static_cast<LRESULT>(rows.size()), std::wstring(name) + L": row count",
+        L"got " + std::to_wstring(count));
+  for (std::size_t i = 0; i < rows.size() && static_cast<LRESULT>(i) < count; ++i) {
+    wchar_t text[256] = {};
+    if (Send(list, CB_GETLBTEXTLEN, i) < static_cast<LRESULT>(sizeof text / sizeof text[0])) {
+      Send(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    }
+    const std::wstring row = std::wstring(name) + L" row " + std::to_wstring(i);
+    CheckText(text, rows[i].text, row + L" text");
+    const LRESULT data = Send(list, CB_GETITEMDATA, i);
+    Check(data == rows[i].data, row + L" item data",
+          L"got " + std::to_wstring(data) + L", want " + std::to_wstring(rows[i].data));
+  }
+  Check(Send(list, CB_GETCURSEL) == selected, std::wstring(name) + L": default row " + std::to_wstring(selected));
+}
+
+// The controls in resource order, with their class, number, text, place in
+// dialog units and the style bits that make them what they are.
+struct ControlSpec {
+  std::wstring_view class_name;
+  int id;  // -1: a control the program does not address
+  std::wstring_view text;
+  int x, y, cx, cy;
+  LONG style_mask;
+  LONG style;
+};
+
+const ControlSpec kDialogControls[] = {
+    {L"Button", 1, L"変換開始", 5, 145, 215, 20, BS_TYPEMASK, BS_DEFPUSHBUTTON},
+    {L"Static", -1, L"", 0, 0, 222, 1, SS_TYPEMASK, SS_ETCHEDHORZ},
+    {L"Static", -1, L"Sorelのインストールされているフォルダ", 5, 10, 210, 10, SS_TYPEMASK, SS_LEFT},
+    {L"Edit", 1001, L"", 5, 20, 185, 14, ES_AUTOHSCROLL, ES_AUTOHSCROLL},
+    {L"Button", 1004, L"参照", 195, 20, 25, 14, BS_TYPEMASK, BS_PUSHBUTTON},
+    {L"Static", -1, L"PDBを出力するフォルダ", 5, 45, 210, 10, SS_TYPEMASK, SS_LEFT},
+    {L"Edit", 1002, L"", 5, 55, 185, 14, ES_AUTOHSCROLL, ES_AUTOHSCROLL},
+    {L"Button", 1005, L"参照", 195, 55, 25, 14, BS_TYPEMASK, BS_PUSHBUTTON},
+    {L"Button", -1, L"変換設定", 5, 75, 215, 55, BS_TYPEMASK, BS_GROUPBOX},
+    {L"Static", -1, L"解像度と色数", 20, 90, 40, 12, SS_TYPEMASK, SS_RIGHT},
+    {L"ComboBox", 1006, L"", 70, 90, 100, 95, CBS_DROPDOWNLIST, CBS_DROPDOWNLIST},
+    {L"Static", -1, L"変換するファイル", 10, 110, 52, 12, SS_TYPEMASK, SS_RIGHT},
+    {L"ComboBox", 1007, L"", 70, 110, 100, 95, CBS_DROPDOWNLIST, CBS_DROPDOWNLIST},
+    {L"Static", 1010, L"", 5, 135, 215, 8, SS_TYPEMASK, SS_LEFT},
+    {L"Static", -1, L"", 5, 170, 212, 1, SS_TYPEMASK, SS_ETCHEDHORZ},
+    {L"msctls_progress32", 1003, L"", 5, 175, 195, 10, WS_BORDER, WS_BORDER},
+    {L"Static", 1008, L"0.0%", 200, 175, 18, 10, SS_TYPEMASK, SS_RIGHT},
+};
+
+// Dialog units to pixels as the dialog manager converts them, with the
+// base units it used for this dialog (found from the dialog's own size).
+struct DialogUnits {
+  int x = 0, y = 0;
+  int Left(int v) const { return MulDiv(v, x, 4); }
+  int Top(int v) const { return MulDiv(v, y, 8); }
+};
+
+void CheckLayout(const Running& run) {
+  RECT dialog_rect;
+  GetWindowRect(run.dialog, &dialog_rect);
+  const int width = dialog_rect.right - dialog_rect.left;
+  const int height = dialog_rect.bottom - dialog_rect.top;
+  DialogUnits units;
+  for (int x = 1; x < 64 && !units.x; ++x) {
+    if (MulDiv(223, x, 4) == width) units.x = x;
+  }
+  for (int y = 1; y < 128 && !units.y; ++y) {
+    if (MulDiv(191, y, 8) == height) units.y = y;
+  }
+  if (!Check(units.x && units.y, L"dialog: 223 x 191 dialog units",
+             L"size " + std::to_wstring(width) + L" x " + std::to_wstring(height) + L" pixels")) {
+    return;
+  }
+  const std::vector<HWND> children = ChildWindows(run.dialog);
+  Check(children.size() == std::size(kDialogControls), L"dialog: control count",
+        L"got " + std::to_wstring(children.size()));
+  for (std::size_t i = 0; i < children.size() && i < std::size(kDialogControls); ++i) {
+    const ControlSpec& want = kDialogControls[i];
+    const HWND child = children[i];
+    const std::wstring name = L"dialog control " + std::to_wstring(i) + L" (" + std::wstring(want.class_name) +
+                              L" " + std::to_wstring(want.id) + L")";
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, run.dialog, reinterpret_cast<POINT*>(&rect), 2);
+    const int id = GetDlgCtrlID(child);
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    bool ok = ClassOf(child) == want.class_name && (want.id < 0 || id == want.id) &&
+              (style & want.style_mask) == want.style && (style & WS_VISIBLE) != 0;
+    ok = ok && rect.left == units.Left(want.x) && rect.top == units.Top(want.y);
+    // Combo boxes size their closed field themselves; their drop-down
+    // height is the one given.
+    if (want.class_name != L"ComboBox") {
+      ok = ok && rect.right - rect.left == units.Left(want.cx) && rect.bottom - rect.top == units.Top(want.cy);
+    } else {
+      ok = ok && rect.right - rect.left == units.Left(want.cx);
+    }
+    if (want.id != 1001 && want.id != 1002 && want.class_name != L"ComboBox") {
+      ok = ok && TextOf(child) == want.text;
+    }
+    wchar_t detail[256];
+    std::swprintf(detail, 256, L"class %ls id %d style %08lx at %ld,%ld size %ldx%ld text ",
+                  ClassOf(child).c_str(), id, static_cast<unsigned long>(style), rect.left, rect.top,
+                  rect.right - rect.left, rect.bottom - rect.top);
+    Check(ok, name, detail + Quoted(TextOf(child)));
+  }
+  const LONG style = GetWindowLongW(run.dialog, GWL_STYLE);
+  Check((style & (WS_CHILD | WS_VISIBLE | DS_3DLOOK)) == (WS_CHILD | WS_VISIBLE | DS_3DLOOK) &&
+            (style & WS_CAPTION) == 0,
+        L"dialog: visible child, 3D look, no caption");
+  Check((GetWindowLongW(run.dialog, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0, L"dialog: accepts dropped files");
+}
+
+void CheckMainWindow(const Running& run) {
+  CheckText(CaptionOf(run.main_window), L"PalmSorel converter", L"main window: title");
+  const LONG style = GetWindowLongW(run.main_window, GWL_STYLE);
+  const LONG wanted = WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  Check((style & wanted) == wanted && (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) == 0,
+        L"main window: caption, system menu, minimize box, no sizing border, no maximize box");
+  Check((GetWindowLongW(run.main_window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0,
+        L"main window: accepts dropped files");
+
+  RECT client, dialog;
+  GetClientRect(run.main_window, &client);
+  GetWindowRect(run.dialog, &dialog);
+  MapWindowPoints(nullptr, run.main_window, reinterpret_cast<POINT*>(&dialog), 2);
+  const int width = dialog.right - dialog.left;
+  const int height = dialog.bottom - dialog.top;
+  wchar_t detail[160];
+  std::swprintf(detail, 160, L"client %ldx%ld, dialog %dx%d at %ld,%ld", client.right, client.bottom, width,
+                height, dialog.left, dialog.top);
+  Check(client.right == width && client.bottom == height && dialog.left == 0 && dialog.top == 0,
+        L"main window: client area is exactly the dialog", detail);
+}
+
+void CheckInitialControls(const Running& run, const Options& options) {
+  CheckList(run, kFormatList, L"format list",
+            {{L"160x160 , 4bpp(monochrome)", 0x00},
+             {L"160x160 , 8bpp(color)", 0x10},
+             {L"160x160 , 16bpp(color)", 0x20},
+             {L"320x320 , 4bpp(monochrome)", 0x80},
+             {L"320x320 , 8bpp(color)", 0x90},
+             {L"320x320 , 16bpp(color)", 0xA0},
+             {L"240x320 , 4bpp(monochrome)", 0xC0}},
+            1);
+  CheckList(run, kModeList, L"mode list", {{L"全て", 0}, {L"シナリオファイルのみ", 1}, {L"画像ファイルのみ", 2}}, 0);
+  CheckText(TextOf(run.item(kGameFolder)), options.game + L"\\",
+            L"game folder from the registry, with a final backslash added");
+  CheckText(TextOf(run.item(kOutputFolder)), options.work + L"app\\",
+            L"output folder: the program's own, with a final backslash");
+  CheckText(TextOf(run.item(kStartStop)), kStartText, L"start button text");
+  CheckText(TextOf(run.item(kPercent)), L"0.0%", L"percent text");
+  CheckText(TextOf(run.item(kStatus)), L"", L"status line empty");
+  PBRANGE range = {};
+  Send(run.item(kProgressBar), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+  Check(range.iLow == 0 && range.iHigh == 100 && Send(run.item(kProgressBar), PBM_GETPOS) == 0,
+        L"progress bar: range 0 to 100, at 0");
+  Check(InputsEnabled(run, true) && IsWindowEnabled(run.item(kStartStop)), L"inputs enabled while idle");
+}
+
+void CheckEscapeKeepsDialog(const Running& run) {
+  // Through the message loop, as a key press arrives, so the dialog's own
+  // keyboard handling turns it into the cancel command.
+  const HWND target = run.item(kGameFolder);
+  PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+  PostMessageW(target, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+  Sleep(500);
+  Check(IsWindow(run.dialog) && IsWindowVisible(run.dialog) && IsWindowVisible(run.main_window),
+        L"Esc leaves the dialog in place");
+  // Enter, by contrast, is the start button: with nothing wrong in the
+  // settings apart from the format it must reach the format refusal.
+}
+
+void CheckRefusals(const Running& run, const Options& options) {
+  const int refused[] = {0x20, 0xA0, 0xC0};
+  for (int code : refused) {
+    SelectRowWithData(run.item(kFormatList), code);
+    if (code == 0xC0) {
+      // Enter in the dialog is the default button.
+      const HWND target = run.item(kGameFolder);
+      PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+      PostMessageW(target, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    } else {
+      PressDialogButton(run.dialog, kStartStop);
+    }
+    wchar_t name[96];
+    std::swprintf(name, 96, L"format 0x%02X refused at start%ls", code, code == 0xC0 ? L" (Enter key)" : L"");
+    CheckText(AnswerMessageBox(run.pid(), run.main_window, 10000), L"まだ未対応です\nすまぬ", name);
+    Check(IsIdle(run) && InputsEnabled(run, true), L"no job started after the refusal");
+  }
+  SelectRowWithData(run.item(kFormatList), options.format);
+}
+
+HWND OpenPicker(const Running& run, int button, bool want_tree) {
+  PressDialogButton(run.dialog, button);
+  HWND picker = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND window : TopLevelWindows(run.pid())) {
+          if (window != run.main_window && ClassOf(window) == L"#32770" &&
+              HasChildOfClass(window, L"SysTreeView32") == want_tree &&
+              (want_tree || HasChildOfClass(window, L"SysListView32") || HasChildOfClass(window, L"ComboBox"))) {
+            picker = window;
+          }
+        }
+        return picker != nullptr;
+      },
+      15000);
+  if (picker) Sleep(300);  // let it finish its own set-up
+  return picker;
+}
+
+// Cancels the gameexe.ini picker opened with typed text and returns the
+// game folder the dialog shows afterwards.
+std::wstring GameFolderAfterCancelledPicker(const Running& run, const std::wstring& typed) {
+  Send(run.item(kGameFolder), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+  const HWND picker = OpenPicker(run, kGameBrowse, false);
+  if (!picker) return L"<no picker>";
+  PressDialogButton(picker, IDCANCEL);
+  WaitGone(picker, 5000);
+  Sleep(200);
+  return TextOf(run.item(kGameFolder));
+}
+
+void CheckGamePicker(const Running& run, const Options& options) {
+  const std::wstring pick = options.work + L"pick";
+  CheckText(GameFolderAfterCancelledPicker(run, pick + L"\\"), pick + L"\\",
+            L"gameexe.ini picker cancelled with a folder ending in a backslash keeps it");
+  CheckText(GameFolderAfterCancelledPicker(run, pick), options.work,
+            L"gameexe.ini picker cancelled with no final backslash drops the last component");
+  CheckText(GameFolderAfterCancelledPicker(run, L""), L"",
+            L"gameexe.ini picker cancelled with an empty edit box empties the game folder");
+  PressDialogButton(run.dialog, kStartStop);
+  CheckText(AnswerMessageBox(run.pid(), run.main_window, 10000), L"gameexe.ini のパスを指定して下さい",
+            L"start refused with an empty game folder");
+  Check(IsIdle(run), L"no job started without a game folder");
+
+  // Picking the game's own gameexe.ini from elsewhere gives the game folder.
+  Send(run.item(kGameFolder), WM_SETTEXT, 0, reinterpret_cast<LPARAM>((pick + L"\\").c_str()));
+  const HWND picker = OpenPicker(run, kGameBrowse, false);
+  if (!Check(picker != nullptr, L"gameexe.ini picker opens")) return;
+  const std::wstring ini = options.game + L"\\gameexe.ini";
+  HWND name = GetDlgItem(picker, 0x47C);  // the explorer-style file name box
+  if (!name) name = GetDlgItem(picker, 0x480);
+  Send(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ini.c_str()));
+  PressDialogButton(picker, IDOK);
+  const bool closed = WaitGone(picker, 10000);
+  Sleep(200);
+  if (!closed) {
+    PressDialogButton(picker, IDCANCEL);
+    WaitGone(picker, 5000);
+  }
+  CheckText(TextOf(run.item(kGameFolder)), options.game + L"\\",
+            L"gameexe.ini picker: the folder of the picked file, with a final backslash");
+}
+
+void CheckOutputPicker(const Running& run, const std::wstring& folder) {
+  Send(run.item(kOutputFolder), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+  HWND picker = OpenPicker(run, kOutputBrowse, true);
+  if (!Check(picker != nullptr, L"output folder picker opens")) return;
+  Sleep(500);  // the typed folder is selected once the browser has initialised
+  PressDialogButton(picker, IDOK);
+  WaitGone(picker, 10000);
+  Sleep(200);
+  CheckText(TextOf(run.item(kOutputFolder)), folder,
+            L"output folder picker opens on the typed folder and takes it as chosen");
+
+  Send(run.item(kOutputFolder), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Z:\\typed\\elsewhere"));
+  picker = OpenPicker(run, kOutputBrowse, true);
+  if (!Check(picker != nullptr, L"output folder picker opens again")) return;
+  PressDialogButton(picker, IDCANCEL);
+  WaitGone(picker, 10000);
+  Sleep(200);
+  CheckText(TextOf(run.item(kOutputFolder)), folder,
+            L"output folder picker cancelled: folder unchanged, typed text replaced");
+}
+
+void TakeScreenshot(const Options& options) {
+  if (options.shot_request.empty()) return;
+  DeleteFileW(options.shot_done.c_str());
+  const HANDLE f = CreateFileW(options.shot_request.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+  const bool done = WaitFor([&] { return GetFileAttributesW(options.shot_done.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                            20000);
+  DeleteFileW(options.shot_request.c_str());
+  Check(done, L"screenshot taken during the run");
+}
+
+void CheckFullRun(const Running& run, const Options& options) {
+  const std::wstring out = options.work + L"app\\";
+  SelectRowWithData(run.item(kFormatList), options.format);
+  SelectRowWithData(run.item(kModeList), 0);
+  // Typed but never taken up by the picker: the job must not use it.
+  Send(run.item(kOutputFolder), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Z:\\typed\\but\\not\\picked"));
+  PressDialogButton(run.dialog, kStartStop);
+
+  HWND box = nullptr;
+  const std::wstring text = AnswerMessageBox(run.pid(), run.main_window, 180000, &box);
+  if (!CheckText(text, L"変換終了しました", L"full run ends with its closing message")) {
+    if (box) PressDialogButton(box, IDOK);
+    return;
+  }
+  // The job holds at its closing message; the dialog shows the run's end.
+  CheckText(TextOf(run.item(kStartStop)), kStopText, L"button reads stop while the job runs");
+  Check(InputsEnabled(run, false), L"inputs disabled while the job runs");
+  CheckText(TextOf(run.item(kPercent)), L"100.0%", L"percent text at the end of a run");
+  Check(Send(run.item(kProgressBar), PBM_GETPOS) == 100, L"progress bar full at the end of a run");
+  RECT main_rect;
+  GetWindowRect(run.main_window, &main_rect);
+  SetWindowPos(box, nullptr, main_rect.right + 8, main_rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Sleep(300);
+  TakeScreenshot(options);
+  PressDialogButton(box, IDOK);
+  WaitGone(box, 5000);
+  Check(WaitFor([&] { return IsIdle(run); }, 10000) && InputsEnabled(run, true),
+        L"after the run: button reads start, inputs enabled");
+
+  std::set<std::wstring> want;
+  for (const auto& e : options.expected) want.insert(BaseName(e));
+  const std::set<std::wstring> got = FilesMatching(out, L"*.pdb");
+  Check(got == want, L"full run wrote the databases the command line wrote",
+        L"got " + Joined(got) + L", want " + Joined(want));
+  for (const auto& expected : options.expected) {
+    bool ok_want = false, ok_got = false;
+    const auto want_bytes = ReadWholeFile(expected, &ok_want);
+    const auto got_bytes = ReadWholeFile(out + BaseName(expected), &ok_got);
+    Check(ok_want && ok_got && want_bytes == got_bytes, BaseName(expected) + L" byte-identical to the command line's",
+          L"sizes " + std::to_wstring(got_bytes.size()) + L" and " + std::to_wstring(want_bytes.size()));
+  }
+  Check(FilesMatching(out, L"*.part").empty(), L"no temporary file left behind");
+  Check(GetFileAttributesW(L"Z:\\typed\\but\\not\\picked") == INVALID_FILE_ATTRIBUTES,
+        L"typed output folder not used without the picker");
+}
+
+void CheckCancelledRun(const Running& run, const std::wstring& out) {
+  // Start, then stop twice: the second stop request changes nothing, and
+  // none of the presses can start a second job while the first one waits
+  // at its closing message.
+  PressDialogButton(run.dialog, kStartStop);
+  PressDialogButton(run.dialog, kStartStop);
+  PressDialogButton(run.dialog, kStartStop);
+  HWND box = nullptr;
+  const std::wstring text = AnswerMessageBox(run.pid(), run.main_window, 120000, &box);
+  CheckText(text, L"変換中止しました", L"cancelled run ends with the cancel message");
+  if (box) {
+    PressDialogButton(box, IDOK);
+    WaitGone(box, 5000);
+  }
+  Check(WaitFor([&] { return IsIdle(run); }, 10000) && InputsEnabled(run, true),
+        L"after the cancel: button reads start, inputs enabled");
+  Sleep(1000);
+  Check(FindDialogWindow(run.pid(), L"tidemark", run.main_window) == nullptr && IsIdle(run),
+        L"the extra presses started no second job");
+  const auto written = FilesMatching(WithBackslash(out), L"*.pdb");
+  Check(written.empty(), L"cancelled run wrote no database", L"found " + Joined(written));
+  Check(FilesMatching(WithBackslash(out), L"*.part").empty(), L"cancelled run left no temporary file");
+}
+
+// 0 MMX, 1 3DNow!, 2 SSE; the two extensions count only where MMX is there.
+bool ExpectedProcessorFlag(int which) {
+  unsigned eax, ebx, ecx, edx;
+  if (__get_cpuid_max(0, nullptr) < 1) return false;
+  __cpuid(1, eax, ebx, ecx, edx);
+  if (!(edx & (1u << 23))) return false;
+  if (which == 0) return true;
+  if (which == 2) return (edx & (1u << 25)) != 0;
+  if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000001u) return false;
+  __cpuid(0x80000001u, eax, ebx, ecx, edx);
+  return (edx & (1u << 31)) != 0;
+}
+
+void CheckAboutBox(const Running& run) {
+  PostMessageW(run.main_window, WM_COMMAND, MAKEWPARAM(103, 0), 0);
+  const HWND about = WaitForDialogWindow(run.pid(), L"About tidemark utility...", run.main_window, 10000);
+  if (!Check(about != nullptr, L"About box opens from the menu command")) return;
+  CheckText(TextOf(GetDlgItem(about, 1000)), L"Version.0.07", L"About box: version from the version resource");
+  std::set<std::wstring> texts;
+  for (HWND child : ChildWindows(about)) texts.insert(TextOf(child));
+  Check(texts.count(L"tidemark") && texts.count(L"Programmed by MERIDO"), L"About box: name and maker");
+  Check(!IsWindowEnabled(run.main_window), L"About box is modal to the main window");
+  // Controls 1001, 1002 and 1003, in the order ExpectedProcessorFlag numbers them.
+  const wchar_t* names[] = {L"MMX support", L"3DNow! support", L"SSE support"};
+  for (int i = 0; i < 3; ++i) {
+    const HWND box = GetDlgItem(about, 1001 + i);
+    const bool want = ExpectedProcessorFlag(i);
+    CheckText(TextOf(box), names[i], L"About box: check box " + std::to_wstring(1001 + i) + L" text");
+    const LRESULT state = Send(box, BM_GETCHECK);
+    Check(state == (want ? BST_CHECKED : BST_UNCHECKED),
+          std::wstring(L"About box: ") + names[i] + L" ticked as the processor offers",
+          L"state " + std::to_wstring(state) + L", processor " + (want ? L"has it" : L"lacks it"));
+    Send(box, BM_CLICK);
+    Sleep(100);
+    Check(Send(box, BM_GETCHECK) == state, std::wstring(L"About box: clicking ") + names[i] + L" changes nothing");
+  }
+  Check(IsWindow(about) && IsWindowVisible(about), L"About box stays open after check box clicks");
+  PressDialogButton(about, IDOK);
+  Check(WaitGone(about, 5000), L"About box closes with OK");
+  Check(WaitFor([&] { return IsWindowEnabled(run.main_window) != FALSE; }, 5000),
+        L"main window enabled again after the About box");
+}
+
+// The resources as they are stored in the file, read without running it.
+void CheckResources(const std::wstring& exe) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+  std::vector<unsigned char> info(size);
+  if (!Check(size && GetFileVersionInfoW(exe.c_str(), 0, size, info.data()), L"version resource present")) return;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && fixed) {
+    Check(fixed->dwFileVersionMS == MAKELONG(7, 0) && fixed->dwFileVersionLS == MAKELONG(418, 0),
+          L"file version 0.7.0.418");
+    Check(fixed->dwProductVersionMS == MAKELONG(0, 1) && fixed->dwProductVersionLS == 0,
+          L"product version 1.0.0.0");
+  }
+  struct {
+    const wchar_t* key;
+    const wchar_t* value;
+  } const strings[] = {{L"FileDescription", L"tidemark"}, {L"InternalName", L"tidemark"},
+                       {L"ProductName", L"tidemark"},     {L"OriginalFilename", L"tidemark.exe"},
+                       {L"CompanyName", L"MERIDO"}};
+  struct Translation {
+    WORD language, codepage;
+  }* translation = nullptr;
+  if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                      &length) ||
+      length < sizeof *translation) {
+    Check(false, L"version resource: translation");
+    return;
+  }
+  for (const auto& s : strings) {
+    wchar_t query[128];
+    std::swprintf(query, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language, translation->codepage,
+                  s.key);
+    wchar_t* value = nullptr;
+    const bool found = VerQueryValueW(info.data(), query, reinterpret_cast<void**>(&value), &length) && value;
+    CheckText(found ? value : L"<missing>", s.value, std::wstring(L"version resource: ") + s.key);
+  }
+
+  const HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!Check(module != nullptr, L"program file loads as data")) return;
+  const HMENU menu = LoadMenuW(module, MAKEINTRESOURCEW(104));
+  std::wstring layout;
+  for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
+    layout += L"[" + std::wstring(text);
+    const HMENU sub = GetSubMenu(menu, i);
+    for (int j = 0; sub && j < GetMenuItemCount(sub); ++j) {
+      wchar_t item[64] = {};
+      GetMenuStringW(sub, j, item, 64, MF_BYPOSITION);
+      const UINT id = GetMenuItemID(sub, j);
+      layout += L" " + (item[0] ? std::wstring(item) + L"=" + std::to_wstring(id) : L"-");
+    }
+    layout += L"]";
+  }
+  CheckText(layout, L"[&File E&xit\tAlt+F4=40002][&About &HomePage...=40023 - &About...=103]", L"menu 104");
+  if (menu) DestroyMenu(menu);
+
+  // Icon group 102: a 32 x 32 and a 16 x 16 picture in 16 colours.
+  std::set<std::wstring> pictures;
+  if (HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(102), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */)) {
+    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
+    const DWORD group_size = SizeofResource(module, group);
+    const unsigned count = group_size >= 6 ? bytes[4] | bytes[5] << 8 : 0;
+    for (unsigned i = 0; i < count && 6 + (i + 1) * 14 <= group_size; ++i) {
+      const unsigned char* entry = bytes + 6 + i * 14;
+      const unsigned bits = entry[6] | entry[7] << 8;
+      pictures.insert(std::to_wstring(entry[0]) + L"x" + std::to_wstring(entry[1]) + L"x" +
+                      std::to_wstring(entry[2] ? entry[2] : 1u << bits));
+    }
+  }
+  Check(pictures == std::set<std::wstring>{L"32x32x16", L"16x16x16"}, L"icon 102: 32 x 32 and 16 x 16, 16 colours",
+        Joined(pictures));
+  FreeLibrary(module);
+}
+
+bool CopyProgram(const Options& options, const std::wstring& folder, std::wstring* copy) {
+  CreateDirectoryW(folder.c_str(), nullptr);
+  *copy = folder + L"tidemark.exe";
+  return CopyFileW(options.exe.c_str(), copy->c_str(), FALSE) != 0;
+}
+
+void RunChecks(const Options& options) {
+  const std::wstring app = options.work + L"app\\";
+  const std::wstring pick = options.work + L"pick\\";
+  const std::wstring cancel_out = options.work + L"cancel-out";
+  CreateDirectoryW(pick.c_str(), nullptr);
+  CreateDirectoryW(cancel_out.c_str(), nullptr);
+  const HANDLE ini = CreateFileW((pick + L"gameexe.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (ini != INVALID_HANDLE_VALUE) CloseHandle(ini);
+
+  std::wstring exe;
+  if (!Check(CopyProgram(options, app, &exe), L"program copied into a fresh folder")) return;
+  CheckResources(exe);
+
+  // First start: the registry names the game folder without a final
+  // backslash.
+  if (!Check(SetGameFolderValue(&options.game), L"registry value set")) return;
+  Running run;
+  if (!Check(Launch(exe, &run), L"program starts and shows its main window and dialog")) {
+    Stop(&run);
+    return;
+  }
+  CheckMainWindow(run);
+  CheckLayout(run);
+  CheckInitialControls(run, options);
+  CheckEscapeKeepsDialog(run);
+  CheckRefusals(run, options);
+  CheckGamePicker(run, options);
+  CheckFullRun(run, options);
+  CheckOutputPicker(run, cancel_out);
+  CheckCancelledRun(run, cancel_out);
+  CheckAboutBox(run);
+  PostMessageW(run.main_window, WM_COMMAND, MAKEWPARAM(40002, 0), 0);
+  DWORD code = 1;
+  Check(WaitForExit(&run, 10000, &code) && code == 0, L"Exit command ends the program with status 0");
+
+  // Second start: a value that already ends in a backslash stays as it is;
+  // Exit while a job runs ends the program at once.
+  const std::wstring with_backslash = options.game + L"\\";
+  SetGameFolderValue(&with_backslash);
+  Running second;
+  if (Check(Launch(exe, &second), L"program starts again")) {
+    CheckText(TextOf(second.item(kGameFolder)), with_backslash, L"registry value ending in a backslash unchanged");
+    PressDialogButton(second.dialog, kStartStop);
+    Check(WaitFor([&] { return !IsIdle(second); }, 10000), L"second job starts");
+    PostMessageW(second.main_window, WM_COMMAND, MAKEWPARAM(40002, 0), 0);
+    Check(WaitForExit(&second, 10000, &code) && code == 0, L"Exit during a job ends the program at once");
+  }
+  Stop(&second);
+
+  // Third start: no registry key at all.
+  SetGameFolderValue(nullptr);
+  Running third;
+  if (Check(Launch(exe, &third), L"program starts without the game's registry key")) {
+    CheckText(TextOf(third.item(kGameFolder)), L"", L"no registry key: game folder empty");
+    PressDialogButton(third.dialog, kStartStop);
+    CheckText(AnswerMessageBox(third.pid(), third.main_window, 10000), L"gameexe.ini のパスを指定して下さい",
+              L"no registry key: start asks for the game folder");
+    PostMessageW(third.main_window, WM_CLOSE, 0, 0);
+    Check(WaitForExit(&third, 10000, &code) && code == 0, L"close box ends the program");
+  }
+  Stop(&third);
+}
+
+DWORD WINAPI Watchdog(void* limit) {
+  Sleep(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(limit)));
+  PrintUtf8(L"FAIL: the checks did not finish in time\n");
+  std::fflush(stdout);
+  ExitProcess(3);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::wstring_view key = argv[i];
+    const std::wstring value = argv[i + 1];
+    if (key == L"--exe") {
+      options.exe = value;
+    } else if (key == L"--game") {
+      options.game = WithoutBackslash(value);
+    } else if (key == L"--work") {
+      options.work = WithBackslash(value);
+    } else if (key == L"--format") {
+      options.format = static_cast<int>(std::wcstol(value.c_str(), nullptr, 0));
+    } else if (key == L"--expect") {
+      options.expected.push_back(value);
+    } else if (key == L"--shot-request") {
+      options.shot_request = value;
+    } else if (key == L"--shot-done") {
+      options.shot_done = value;
+    } else {
+      std::fwprintf(stderr, L"unknown option %ls\n", argv[i]);
+      return 2;
+    }
+  }
+  if (options.exe.empty() || options.game.empty() || options.work.empty()) {
+    std::fwprintf(stderr, L"usage: tidemark_gui_test --exe T --game G --work W [--format F] [--expect FILE]...\n");
+    return 2;
+  }
+  CreateThread(nullptr, 0, Watchdog, reinterpret_cast<void*>(std::uintptr_t{300000}), 0, nullptr);
+  RunChecks(options);
+  std::printf("%d passed, %d failed\n", g_passed, g_failed);
+  std::fflush(stdout);
+  return g_failed == 0 ? 0 : 1;
+}
