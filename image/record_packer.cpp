@@ -1,0 +1,360 @@
+#include "image/record_packer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "job/byte_writer.h"
+
+namespace image {
+namespace {
+
+constexpr int kMaxMatch = 19;   // longest match the search reports
+constexpr int kMaxLong = 18;    // longest match a code can carry
+constexpr int kMinMatch = 3;    // shorter matches are sent as literals
+
+constexpr CandidateTable MakeCandidates(bool wide) {
+  constexpr int kRows[8] = {0, 160, 320, 480, 640, 960, 1280, 1600};
+  constexpr int kFine[32] = {22, 20, 18, 16, 14, 12, 10, 8,  7,  6,  5,   4,   3,   2,   1,   0,
+                             -1, -2, -3, -4, -5, -6, -7, -8, -10, -12, -14, -16, -18, -20, -22, -24};
+  CandidateTable table{};
+  for (int i = 0; i < 256; ++i) {
+    int distance;
+    if (i < 16) {
+      distance = i + 1;
+    } else if (i < 32) {
+      distance = 2 * (i - 7);
+    } else {
+      distance = kRows[i >> 5] * (wide ? 2 : 1) - kFine[i & 31];
+    }
+    table[i] = static_cast<std::uint16_t>(distance);
+  }
+  return table;
+}
+
+constexpr CandidateTable kNarrowCandidates = MakeCandidates(false);
+constexpr CandidateTable kWideCandidates = MakeCandidates(true);
+constexpr int kMaxDistance = 3200 + 24;
+
+// Candidates whose distance is at most b: the table is sorted.
+inline int UsableCandidates(const CandidateTable& table, std::size_t b) {
+  if (b >= table[255]) return 256;
+  return static_cast<int>(std::upper_bound(table.begin(), table.end(), b) - table.begin());
+}
+
+inline std::uint64_t Load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+inline std::uint32_t Load24(const std::uint8_t* p) { return p[0] | p[1] << 8 | static_cast<std::uint32_t>(p[2]) << 16; }
+
+// Equal bytes at a and b (a before b), up to limit (<= 19); b + limit must
+// lie inside the data.
+inline int MatchLength(const std::uint8_t* a, const std::uint8_t* b, int limit) {
+  int k = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (k + 8 <= limit) {
+      const std::uint64_t diff = Load64(a + k) ^ Load64(b + k);
+      if (diff != 0) return k + std::countr_zero(diff) / 8;
+      k += 8;
+    }
+  }
+  while (k < limit && a[k] == b[k]) ++k;
+  return k;
+}
+
+// Method 2's candidate search as a loop over the candidates, each trimmed
+// to what can still win: a candidate must match the first byte, and once a
+// match of length L is known, the byte at L too, to be strictly longer.
+Match SearchCandidates(const std::uint8_t* data, std::size_t n, const CandidateTable& table, std::size_t p,
+                       int first, int usable, Match best) {
+  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, n - p));
+  const std::uint8_t* here = data + p;
+  for (int i = first; i < usable && best.length < limit; ++i) {
+    const std::uint8_t* there = here - table[i];
+    if (there[0] != here[0] || there[best.length] != here[best.length]) continue;
+    const int length = MatchLength(there, here, limit);
+    if (length > best.length) best = {i + 1, length};
+  }
+  return best;
+}
+
+// Method 2 encoding over a search policy. Search(p) returns the best match
+// at p, or any match shorter than 3 when there is none of 3 or more; Insert
+// is told of every position before the search moves past it.
+template <class Search>
+std::size_t EncodeWindowMatch(const std::uint8_t* data, std::size_t n, std::uint8_t* out, Search& search) {
+  std::uint8_t* o = out;
+  if (n == 0) return 0;
+  std::uint8_t* attach = nullptr;
+  std::size_t literal_start = 0;
+  std::size_t literals = 1;  // the first byte is always a literal
+  const auto flush = [&] {
+    if (literals >= 1 && literals <= 7 && attach) {
+      *attach = static_cast<std::uint8_t>(*attach | literals << 4);
+      std::memcpy(o, data + literal_start, literals);
+      o += literals;
+    } else {
+      const std::uint8_t* from = data + literal_start;
+      while (literals > 0) {
+        const std::size_t run = std::min<std::size_t>(literals, 32);
+        *o++ = static_cast<std::uint8_t>(run - 1);
+        std::memcpy(o, from, run);
+        o += run;
+        from += run;
+        literals -= run;
+      }
+    }
+    literals = 0;
+  };
+
+  search.Insert(0);
+  std::size_t p = 1;
+  while (p < n) {
+    const Match m = search.Find(p);
+    if (m.length < kMinMatch) {
+      ++literals;
+      search.Insert(p);
+      ++p;
+      continue;
+    }
+    flush();
+    int length = m.length;
+    if (m.candidate <= 16 && length <= 8) {
+      *o++ = static_cast<std::uint8_t>((length - 1) * 16 + (m.candidate - 1));
+      attach = nullptr;
+    } else {
+      length = std::min(length, kMaxLong);
+      attach = o;
+      *o++ = static_cast<std::uint8_t>(length + 125);
+      *o++ = static_cast<std::uint8_t>(m.candidate - 1);
+    }
+    for (int k = 0; k < length; ++k) search.Insert(p + k);
+    p += length;
+    literal_start = p;
+  }
+  flush();
+  return static_cast<std::size_t>(o - out);
+}
+
+struct NaiveSearch {
+  const PackParams& params;
+  Match Find(std::size_t p) const { return FindMatchNaive(params, p, p); }
+  void Insert(std::size_t) const {}
+};
+
+// Finds the same match as FindMatch whenever that match is 3 bytes or
+// longer, which is all the encoder uses. A hash chain over 3-byte prefixes
+// lists, nearest first, every earlier position that starts with the same
+// three bytes; walking it in order of distance and keeping only candidate
+// distances visits exactly the candidates that match 3 bytes or more, in
+// candidate order. A chain that runs long (repetitive data) hands over to
+// the candidate loop for the farther candidates.
+class ChainSearch {
+ public:
+  ChainSearch(const std::uint8_t* data, std::size_t n, const CandidateTable& table)
+      : data_(data), n_(n), table_(table), head_(std::size_t{1} << kHashBits, -1), prev_(kWindow) {
+    candidate_of_.fill(-1);
+    for (int i = 0; i < 256; ++i) candidate_of_[table[i]] = static_cast<std::int16_t>(i);
+  }
+
+  void Insert(std::size_t q) {
+    if (q + 2 >= n_) return;
+    const std::uint32_t h = Hash(Load24(data_ + q));
+    prev_[q & (kWindow - 1)] = head_[h];
+    head_[h] = static_cast<std::int32_t>(q);
+  }
+
+  Match Find(std::size_t p) {
+    Match best;
+    if (n_ - p < kMinMatch) return best;
+    const int usable = UsableCandidates(table_, p);
+    const std::size_t farthest = table_[usable - 1];
+    const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, n_ - p));
+    const std::uint8_t* here = data_ + p;
+    const std::uint32_t key = Load24(here);
+    int steps = 0;
+    for (std::int32_t q = head_[Hash(key)]; q >= 0; q = prev_[q & (kWindow - 1)]) {
+      const std::size_t distance = p - static_cast<std::size_t>(q);
+      if (distance > farthest) return best;
+      const int candidate = candidate_of_[distance];
+      if (candidate >= 0) {
+        const std::uint8_t* there = here - distance;
+        if (Load24(there) == key && there[best.length] == here[best.length]) {
+          const int length = MatchLength(there, here, limit);
+          if (length > best.length) {
+            best = {candidate + 1, length};
+            if (length == limit) return best;
+          }
+        }
+      }
+      if (++steps == kChainSteps) {
+        const int next = UsableCandidates(table_, distance);
+        return SearchCandidates(data_, n_, table_, p, next, usable, best.length >= kMinMatch ? best : Match{});
+      }
+    }
+    return best;
+  }
+
+ private:
+  static constexpr int kHashBits = 14;
+  static constexpr std::size_t kWindow = 4096;  // a power of two above kMaxDistance
+  static constexpr int kChainSteps = 24;
+  static std::uint32_t Hash(std::uint32_t v) { return (v * 2654435761u) >> (32 - kHashBits); }
+
+  const std::uint8_t* data_;
+  std::size_t n_;
+  const CandidateTable& table_;
+  std::vector<std::int32_t> head_;
+  std::vector<std::int32_t> prev_;
+  std::array<std::int16_t, kMaxDistance + 1> candidate_of_;
+};
+
+std::size_t EncodeRunLength(const std::uint8_t* data, std::size_t n, std::uint8_t* out) {
+  std::uint8_t* o = out;
+  std::uint8_t* open = nullptr;  // code byte of the open literal run
+  std::size_t open_count = 0;
+  const auto close = [&] {
+    if (open) *open = static_cast<std::uint8_t>(open_count - 1);
+    open = nullptr;
+    open_count = 0;
+  };
+  const auto literal = [&](std::uint8_t byte) {
+    if (open && open_count == 128) close();
+    if (!open) {
+      open = o++;
+      open_count = 0;
+    }
+    *o++ = byte;
+    ++open_count;
+  };
+  std::size_t p = 0;
+  while (p < n) {
+    if (n - p >= 3 && data[p] == data[p + 1] && data[p] == data[p + 2]) {
+      close();
+      const std::uint8_t byte = data[p];
+      std::size_t count = 0;
+      while (p < n && data[p] == byte) {
+        ++count;
+        ++p;
+        if (count == 128) {
+          *o++ = 0xFD;
+          *o++ = byte;
+          count = 0;
+        }
+      }
+      if (count >= 3) {
+        *o++ = static_cast<std::uint8_t>(count + 125);
+        *o++ = byte;
+      } else {
+        // Too short for a run code: the leftover bytes go out as literals.
+        for (std::size_t k = 0; k < count; ++k) literal(byte);
+      }
+    } else {
+      literal(data[p++]);
+    }
+  }
+  close();
+  *o++ = 0xFF;
+  return static_cast<std::size_t>(o - out);
+}
+
+// Appends header and body through encode(data, n, body) -> body length, the
+// body given room for worst_body bytes; pads to even when asked.
+template <class Encode>
+std::size_t AppendRecord(const PackParams& params, job::Bytes& out, std::size_t worst_body, bool pad,
+                         Encode encode) {
+  const std::size_t start = out.size();
+  const std::size_t n = PackedDataSize(params);
+  out.resize(start + 3 + worst_body + 1);
+  out[start] = params.kind;
+  out[start + 1] = static_cast<std::uint8_t>(params.width / 2);
+  out[start + 2] = static_cast<std::uint8_t>(params.height);
+  std::size_t length = 3 + encode(params.source.data(), n, out.data() + start + 3);
+  if (pad && length % 2 != 0) out[start + length++] = 0;
+  out.resize(start + length);
+  return length;
+}
+
+}  // namespace
+
+std::size_t PackedDataSize(const PackParams& params) {
+  if (params.width <= 0 || params.height <= 0) return 0;
+  const std::size_t wanted = static_cast<std::size_t>(params.width) * static_cast<std::size_t>(params.height);
+  return std::min(wanted, params.source.size());
+}
+
+const CandidateTable& CandidateDistances(std::uint8_t kind) {
+  return (kind & 0x80) ? kWideCandidates : kNarrowCandidates;
+}
+
+Match FindMatchNaive(const PackParams& params, std::size_t position, std::size_t bytes_before) {
+  const std::size_t n = PackedDataSize(params);
+  const std::uint8_t* data = params.source.data();
+  const CandidateTable& table = CandidateDistances(params.kind);
+  Match best;
+  if (position >= n) return best;
+  bytes_before = std::min(bytes_before, position);
+  for (int i = 0; i < 256; ++i) {
+    const std::size_t distance = table[i];
+    if (distance > bytes_before) break;
+    int length = 0;
+    if (data[position - distance] == data[position]) {
+      while (length < kMaxMatch && position + length < n &&
+             data[position - distance + length] == data[position + length]) {
+        ++length;
+      }
+    }
+    if (length > best.length) {
+      best = {i + 1, length};
+      if (length == kMaxMatch) break;
+    }
+  }
+  return best;
+}
+
+Match FindMatch(const PackParams& params, std::size_t position, std::size_t bytes_before) {
+  const std::size_t n = PackedDataSize(params);
+  if (position >= n) return {};
+  const CandidateTable& table = CandidateDistances(params.kind);
+  const int usable = UsableCandidates(table, std::min(bytes_before, position));
+  return SearchCandidates(params.source.data(), n, table, position, 0, usable, Match{});
+}
+
+std::size_t PackImageRecord(const PackParams& params, job::Bytes& out) {
+  const std::size_t n = PackedDataSize(params);
+  switch (params.kind & 0x0F) {
+    case kPackStored:
+      // Header and bytes, padded to even like the other methods: the record
+      // list needs the true length, and the output area keeps records even.
+      return AppendRecord(params, out, n, true, [](const std::uint8_t* data, std::size_t size, std::uint8_t* body) {
+        if (size) std::memcpy(body, data, size);
+        return size;
+      });
+    case kPackRunLength:
+      return AppendRecord(params, out, n + n / 128 + 2, true, EncodeRunLength);
+    case kPackWindowMatch:
+      return AppendRecord(params, out, n + n / 32 + 2, true,
+                          [&](const std::uint8_t* data, std::size_t size, std::uint8_t* body) {
+                            ChainSearch search(data, size, CandidateDistances(params.kind));
+                            return EncodeWindowMatch(data, size, body, search);
+                          });
+    default:
+      return 0;
+  }
+}
+
+std::size_t PackImageRecordNaive(const PackParams& params, job::Bytes& out) {
+  if ((params.kind & 0x0F) != kPackWindowMatch) return PackImageRecord(params, out);
+  const std::size_t n = PackedDataSize(params);
+  return AppendRecord(params, out, n + n / 32 + 2, true,
+                      [&](const std::uint8_t* data, std::size_t size, std::uint8_t* body) {
+                        NaiveSearch search{params};
+                        return EncodeWindowMatch(data, size, body, search);
+                      });
+}
+
+}  // namespace image

@@ -1,0 +1,60 @@
+// Packs a converted picture into its image record: a 3-byte header (kind
+// byte, row words, height) and the picture's bytes, stored, run-length coded
+// or window-match coded as the low four bits of the kind byte say.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "job/bytes.h"
+
+namespace image {
+
+inline constexpr int kPackStored = 0;
+inline constexpr int kPackRunLength = 1;
+inline constexpr int kPackWindowMatch = 2;
+
+struct PackParams {
+  job::ByteView source;    // the picture: height rows of width bytes, no gaps
+  int width = 0;           // bytes per row
+  int height = 0;          // rows
+  std::uint8_t kind = 0;   // the record's first byte; low four bits: method
+};
+
+// The bytes packed: the first width x height bytes of source (fewer if
+// source is shorter; none for a negative width or height).
+std::size_t PackedDataSize(const PackParams& params);
+
+// The 256 backward distances a window match may use, strictly increasing.
+// Bit 7 of the kind byte picks the table for the 320-pixel screens, whose
+// rows are twice as long.
+using CandidateTable = std::array<std::uint16_t, 256>;
+const CandidateTable& CandidateDistances(std::uint8_t kind);
+
+struct Match {
+  int candidate = 0;  // candidate number + 1; 0: nothing matches
+  int length = 0;     // 0 to 19, never past the end of the data
+};
+
+// The best candidate at `position` of the data when bytes_before bytes
+// precede it (candidates farther back are not tried): the longest match up
+// to 19 bytes, the nearest candidate among equally long ones.
+Match FindMatch(const PackParams& params, std::size_t position, std::size_t bytes_before);
+
+// The same search done the plain way, every candidate byte by byte: the
+// reference FindMatch and the packer must agree with.
+Match FindMatchNaive(const PackParams& params, std::size_t position, std::size_t bytes_before);
+
+// Appends the record for the method in the kind byte to out and returns its
+// length: header plus body, padded with a zero byte to an even length.
+// Method 0 stores the bytes as they are; method 1 run-length codes them and
+// ends with 0xFF; method 2 codes window matches and literals. Other methods
+// write nothing and return 0.
+std::size_t PackImageRecord(const PackParams& params, job::Bytes& out);
+
+// Method 2 driven by FindMatchNaive at every position: slow, and the bytes
+// PackImageRecord must produce for method 2.
+std::size_t PackImageRecordNaive(const PackParams& params, job::Bytes& out);
+
+}  // namespace image
