@@ -1,0 +1,27 @@
+#include "image/image_record.h"
+
+#include <iterator>
+
+#include "image/image_preparation.h"
+#include "image/record_packer.h"
+
+namespace image {
+
+ImageRecordResult ConvertPdtToRecord(job::ByteView pdt_file, int format_code, PdtImage& work) {
+  ImageRecordResult result;
+  result.status = DecodePdt(pdt_file, work);
+  if (result.status != PdtStatus::kOk) {
+    result.record.assign(std::begin(kMissingImageMarker), std::end(kMissingImageMarker));
+    return result;
+  }
+  PrepareImage(work, format_code);
+  PackParams params;
+  params.source = work.pixels;
+  params.width = work.width;
+  params.height = work.height;
+  params.kind = static_cast<std::uint8_t>(format_code + 2);
+  PackImageRecord(params, result.record);
+  return result;
+}
+
+}  // namespace image

@@ -1,0 +1,28 @@
+// One picture's whole way from PDT file to image record.
+#pragma once
+
+#include <cstdint>
+
+#include "image/pdt_decoder.h"
+#include "image/pdt_image.h"
+#include "job/bytes.h"
+
+namespace image {
+
+// The record of a picture that could not be had. No kind byte is 0xFF, so a
+// reader tells it from a packed image by its first byte.
+inline constexpr std::uint8_t kMissingImageMarker[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+
+struct ImageRecordResult {
+  PdtStatus status = PdtStatus::kOk;
+  job::Bytes record;
+};
+
+// Decodes pdt_file into work, scales and converts it for format_code and
+// packs it with the kind byte format_code + 2. When the file does not decode,
+// the status says why and the record is the missing-image marker. work is the
+// caller's scratch picture (one per worker) and holds the converted picture
+// afterwards.
+ImageRecordResult ConvertPdtToRecord(job::ByteView pdt_file, int format_code, PdtImage& work);
+
+}  // namespace image
