@@ -7,7 +7,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 check() {  # check FILE EXPECTED_MISSING_COUNT_OR_-1
-  perl -MPalm::PDB -e '
+  perl -MPalm::PDB -MPalm::Raw -e '
     my ($file, $want_missing) = @ARGV;
     my $pdb = Palm::PDB->new;
     $pdb->Load($file) or die "cannot load $file";
@@ -22,7 +22,8 @@ check() {  # check FILE EXPECTED_MISSING_COUNT_OR_-1
     my $missing = 0;
     for my $i (0 .. $#r) {
       expect("id of record $i", sprintf("%x", $r[$i]{id}), sprintf("%x", 0x34F300 + $i));
-      expect("attributes of record $i", $r[$i]{attributes}, 0);
+      expect("category of record $i", $r[$i]{category}, 0);
+      expect("attribute flags of record $i", join(",", grep { $r[$i]{attributes}{$_} } keys %{$r[$i]{attributes} || {}}), "");
       my $d = $r[$i]{data};
       # The reader follows numRecords, so the last record runs on to the end
       # of the file and carries the 4-byte trailer.

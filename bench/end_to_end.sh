@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The whole conversion against its floor, on a full-size synthetic game.
+#
+# Generates (once) a game of 824 pictures at 640 x 480, about a third with
+# masks, and 63 scenario files of about 3 MB of bytecode with 40,000 texts.
+# Then measures, each REPS times (median reported):
+#   - the whole conversion, mode all, for each of the four formats, with one
+#     thread and with all threads;
+#   - the floor: reading every game file and decoding every picture, which
+#     any converter must do;
+#   - peak memory of the conversion.
+# and prints the ratios: speed-up from threads, conversion / floor, and MB
+# of game data per second.
+#   bench/end_to_end.sh [BUILD_DIR] [REPS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+reps=${2:-5}
+game="$build/bench-game"
+out="$build/bench-out"
+
+cmake --build "$build" -j"$(nproc)" --target tidemark full_game conversion_floor >/dev/null
+if [ ! -f "$game/.complete" ]; then
+  rm -rf "$game"
+  "$build/full_game" "$game"
+  touch "$game/.complete"
+fi
+threads=$(nproc)
+game_mb=$(du -sb "$game" | awk '{printf "%.1f", $1 / 1048576}')
+echo "game: $game ($game_mb MB), $threads cores"
+
+# median SECONDS of REPS runs of a command
+median() {
+  local times=()
+  for _ in $(seq "$reps"); do
+    local s e
+    s=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    e=$(date +%s%N)
+    times+=($(( (e - s) / 1000 )))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)] / 1e6}'
+}
+
+floor=$(median "$build/conversion_floor" "$game")
+echo "floor (read every file, decode every picture): ${floor} s"
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+for format in 160x160-4bpp 160x160-8bpp 320x320-4bpp 320x320-8bpp; do
+  one=$(median "$build/tidemark" convert --game "$game" --out "$out" --format "$format" --jobs 1)
+  all=$(median "$build/tidemark" convert --game "$game" --out "$out" --format "$format" --jobs "$threads")
+  echo "$format: 1 thread ${one} s, $threads threads ${all} s, speed-up $(ratio "$one" "$all") x," \
+       "conversion/floor $(ratio "$all" "$floor"), $(ratio "$game_mb" "$all") MB/s"
+done
+
+peak_kb=$(/usr/bin/time -f %M "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp 2>&1 >/dev/null | tail -n 1)
+echo "peak memory (320x320-8bpp, all threads): $((peak_kb / 1024)) MB"
