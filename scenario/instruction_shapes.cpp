@@ -85,7 +85,7 @@ constexpr InstructionShape Setting(InstructionShape s, int base, int origin) {
 // Comments, as code page 932 bytes.
 constexpr std::string_view kUnnamed = "???";
 constexpr std::string_view kNone = "";
-constexpr std::string_view kUnknown = "\x96\xa2\x92m\x82\xcc\x83R\x83}\x83\x93\x83h";  // 未知のコマンド
+constexpr std::string_view kUnknown = kUnknownInstructionComment;
 constexpr std::string_view kEndOfCode = "\x8fI\x92[";                                  // 終端
 constexpr std::string_view kWaitForKey = "\x83L\x81[\x91\xd2\x82\xbf";                 // キー待ち
 constexpr std::string_view kBgm = "BGM\x8d\xc4\x90\xb6";                               // BGM再生
@@ -187,7 +187,7 @@ constexpr InstructionShape kShapes[] = {
     Sub(0x13, 0x10, {Num()}, kUnnamed),
     Sub(0x13, 0x11, {Num(3)}, kUnnamed),
 
-    Plain(0x15, {Condition(), Target()}, kCondition),
+    Plain(0x15, {Condition(), Target(kStyleOwnLines)}, kCondition),
 
     // Scenario files by number; the value is read whatever the subcode.
     Sub(0x16, 0x01, {Num()}, kSceneJump),

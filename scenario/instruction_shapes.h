@@ -25,6 +25,10 @@ namespace scenario {
 // (targets, the listing's addresses, the offset map) count from there.
 inline constexpr std::size_t kCodeStart = 0x63;
 
+// The listing's comment for an opcode or subcode without a row of its own:
+// 未知のコマンド
+inline constexpr std::string_view kUnknownInstructionComment = "\x96\xa2\x92m\x82\xcc\x83R\x83}\x83\x93\x83h";
+
 // What a value stands for.
 enum class ValueRole : std::uint8_t {
   kNumber,          // listed v%d
