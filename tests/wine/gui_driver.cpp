@@ -12,6 +12,8 @@
 
 #include <commctrl.h>
 #include <cpuid.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -413,8 +415,8 @@ struct ControlSpec {
   int id;  // -1: a control the program does not address
   std::wstring_view text;
   int x, y, cx, cy;
-  LONG style_mask;
-  LONG style;
+  DWORD style_mask;
+  DWORD style;
 };
 
 const ControlSpec kDialogControls[] = {
@@ -445,6 +447,10 @@ struct DialogUnits {
   int Top(int v) const { return MulDiv(v, y, 8); }
 };
 
+// The dialog as the program shows it: each control of the resource was
+// created in order, with its class, number and text, at its place. Sizes
+// are checked in the resource itself (CheckDialogTemplates), as some
+// controls adjust their own size and border once created.
 void CheckLayout(const Running& run) {
   RECT dialog_rect;
   GetWindowRect(run.dialog, &dialog_rect);
@@ -457,47 +463,231 @@ void CheckLayout(const Running& run) {
   for (int y = 1; y < 128 && !units.y; ++y) {
     if (MulDiv(191, y, 8) == height) units.y = y;
   }
-  if (!Check(units.x && units.y, L"dialog: 223 x 191 dialog units",
+  if (!Check(units.x && units.y, L"dialog shown at 223 x 191 dialog units",
              L"size " + std::to_wstring(width) + L" x " + std::to_wstring(height) + L" pixels")) {
     return;
   }
   const std::vector<HWND> children = ChildWindows(run.dialog);
-  Check(children.size() == std::size(kDialogControls), L"dialog: control count",
+  Check(children.size() == std::size(kDialogControls), L"dialog shows every control",
         L"got " + std::to_wstring(children.size()));
   for (std::size_t i = 0; i < children.size() && i < std::size(kDialogControls); ++i) {
     const ControlSpec& want = kDialogControls[i];
     const HWND child = children[i];
-    const std::wstring name = L"dialog control " + std::to_wstring(i) + L" (" + std::wstring(want.class_name) +
-                              L" " + std::to_wstring(want.id) + L")";
     RECT rect;
     GetWindowRect(child, &rect);
     MapWindowPoints(nullptr, run.dialog, reinterpret_cast<POINT*>(&rect), 2);
     const int id = GetDlgCtrlID(child);
-    const LONG style = GetWindowLongW(child, GWL_STYLE);
-    bool ok = ClassOf(child) == want.class_name && (want.id < 0 || id == want.id) &&
-              (style & want.style_mask) == want.style && (style & WS_VISIBLE) != 0;
-    ok = ok && rect.left == units.Left(want.x) && rect.top == units.Top(want.y);
-    // Combo boxes size their closed field themselves; their drop-down
-    // height is the one given.
-    if (want.class_name != L"ComboBox") {
-      ok = ok && rect.right - rect.left == units.Left(want.cx) && rect.bottom - rect.top == units.Top(want.cy);
-    } else {
-      ok = ok && rect.right - rect.left == units.Left(want.cx);
-    }
-    if (want.id != 1001 && want.id != 1002 && want.class_name != L"ComboBox") {
-      ok = ok && TextOf(child) == want.text;
-    }
-    wchar_t detail[256];
-    std::swprintf(detail, 256, L"class %ls id %d style %08lx at %ld,%ld size %ldx%ld text ",
-                  ClassOf(child).c_str(), id, static_cast<unsigned long>(style), rect.left, rect.top,
-                  rect.right - rect.left, rect.bottom - rect.top);
-    Check(ok, name, detail + Quoted(TextOf(child)));
+    bool ok = ClassOf(child) == want.class_name && (want.id < 0 || id == want.id) && IsWindowVisible(child) &&
+              rect.left == units.Left(want.x) && rect.top == units.Top(want.y);
+    if (want.id != 1001 && want.id != 1002 && want.class_name != L"ComboBox") ok = ok && TextOf(child) == want.text;
+    wchar_t detail[160];
+    std::swprintf(detail, 160, L"class %ls id %d at %ld,%ld text ", ClassOf(child).c_str(), id, rect.left, rect.top);
+    Check(ok, L"dialog shows control " + std::to_wstring(i) + L" (" + std::wstring(want.class_name) + L" " +
+                  std::to_wstring(want.id) + L") in place",
+          detail + Quoted(TextOf(child)));
   }
   const LONG style = GetWindowLongW(run.dialog, GWL_STYLE);
-  Check((style & (WS_CHILD | WS_VISIBLE | DS_3DLOOK)) == (WS_CHILD | WS_VISIBLE | DS_3DLOOK) &&
-            (style & WS_CAPTION) == 0,
-        L"dialog: visible child, 3D look, no caption");
-  Check((GetWindowLongW(run.dialog, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0, L"dialog: accepts dropped files");
+  Check((style & (WS_CHILD | WS_VISIBLE)) == (WS_CHILD | WS_VISIBLE) && (style & WS_CAPTION) == 0,
+        L"dialog shown as a visible child without caption");
+  Check((GetWindowLongW(run.dialog, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0, L"dialog accepts dropped files");
+}
+
+// A dialog resource (DLGTEMPLATEEX) as stored in the program file.
+struct TemplateItem {
+  std::wstring class_name;
+  int id = 0;
+  std::wstring text;  // "#N" for a resource number
+  int x = 0, y = 0, cx = 0, cy = 0;
+  DWORD style = 0;
+};
+
+struct DialogTemplate {
+  bool ok = false;
+  DWORD style = 0, ex_style = 0;
+  int cx = 0, cy = 0;
+  std::wstring caption, font;
+  int point_size = 0, charset = 0;
+  std::vector<TemplateItem> items;
+};
+
+class TemplateReader {
+ public:
+  TemplateReader(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+  bool ok() const { return ok_; }
+  unsigned Byte() { return Need(1) ? data_[pos_++] : 0; }
+  unsigned Word() {
+    const unsigned lo = Byte();
+    return lo | Byte() << 8;
+  }
+  DWORD Dword() {
+    const DWORD lo = Word();
+    return lo | static_cast<DWORD>(Word()) << 16;
+  }
+  int Short() { return static_cast<short>(Word()); }
+  void Align4() { pos_ = (pos_ + 3) & ~static_cast<std::size_t>(3); }
+  void Skip(std::size_t n) {
+    if (Need(n)) pos_ += n;
+  }
+  std::wstring String() {
+    std::wstring text;
+    for (unsigned c = Word(); ok_ && c != 0; c = Word()) text.push_back(static_cast<wchar_t>(c));
+    return text;
+  }
+  // A name or a number: 0 for none, 0xFFFF and a number, or a string.
+  std::wstring NameOrNumber(bool is_class) {
+    const std::size_t start = pos_;
+    const unsigned first = Word();
+    if (first == 0) return {};
+    if (first == 0xFFFF) {
+      const unsigned number = Word();
+      if (is_class) {
+        const wchar_t* names[] = {L"Button", L"Edit", L"Static", L"ListBox", L"ScrollBar", L"ComboBox"};
+        if (number >= 0x80 && number <= 0x85) return names[number - 0x80];
+      }
+      return L"#" + std::to_wstring(number);
+    }
+    pos_ = start;
+    return String();
+  }
+
+ private:
+  bool Need(std::size_t n) {
+    if (pos_ + n > size_) ok_ = false;
+    return ok_;
+  }
+  const unsigned char* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+DialogTemplate ReadDialogTemplate(HMODULE module, int id) {
+  DialogTemplate dialog;
+  const HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
+  if (!resource) return dialog;
+  TemplateReader r(static_cast<const unsigned char*>(LockResource(LoadResource(module, resource))),
+                   SizeofResource(module, resource));
+  if (r.Word() != 1 || r.Word() != 0xFFFF) return dialog;  // not the extended form
+  r.Dword();                                               // help id
+  dialog.ex_style = r.Dword();
+  dialog.style = r.Dword();
+  const unsigned count = r.Word();
+  r.Short();
+  r.Short();
+  dialog.cx = r.Short();
+  dialog.cy = r.Short();
+  r.NameOrNumber(false);  // menu
+  r.NameOrNumber(false);  // class
+  dialog.caption = r.String();
+  if (dialog.style & DS_SETFONT) {
+    dialog.point_size = static_cast<int>(r.Word());
+    r.Word();  // weight
+    r.Byte();  // italic
+    dialog.charset = static_cast<int>(r.Byte());
+    dialog.font = r.String();
+  }
+  for (unsigned i = 0; i < count && r.ok(); ++i) {
+    r.Align4();
+    TemplateItem item;
+    r.Dword();  // help id
+    r.Dword();  // extended style
+    item.style = r.Dword();
+    item.x = r.Short();
+    item.y = r.Short();
+    item.cx = r.Short();
+    item.cy = r.Short();
+    item.id = static_cast<int>(static_cast<short>(r.Dword()));
+    item.class_name = r.NameOrNumber(true);
+    item.text = r.NameOrNumber(false);
+    r.Skip(r.Word());
+    dialog.items.push_back(item);
+  }
+  dialog.ok = r.ok();
+  return dialog;
+}
+
+bool SameClass(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+std::wstring Describe(const TemplateItem& item) {
+  wchar_t text[200];
+  std::swprintf(text, 200, L"%ls id %d at %d,%d size %dx%d style %08lx text ", item.class_name.c_str(), item.id,
+                item.x, item.y, item.cx, item.cy, static_cast<unsigned long>(item.style));
+  return text + Quoted(item.text);
+}
+
+void CheckDialogTemplates(HMODULE module) {
+  const DialogTemplate main = ReadDialogTemplate(module, 101);
+  if (!Check(main.ok, L"dialog 101 stored as an extended dialog resource")) return;
+  Check(main.cx == 223 && main.cy == 191, L"dialog 101: 223 x 191 dialog units");
+  Check((main.style & (WS_CHILD | WS_VISIBLE | DS_3DLOOK)) == (WS_CHILD | WS_VISIBLE | DS_3DLOOK) &&
+            (main.style & (WS_POPUP | WS_CAPTION)) == 0 && (main.ex_style & WS_EX_ACCEPTFILES) != 0,
+        L"dialog 101: visible child with 3D look, accepts dropped files");
+  CheckText(main.font + L" " + std::to_wstring(main.point_size), L"ＭＳ Ｐゴシック 9", L"dialog 101: font");
+  Check(main.items.size() == std::size(kDialogControls), L"dialog 101: control count",
+        L"got " + std::to_wstring(main.items.size()));
+  for (std::size_t i = 0; i < main.items.size() && i < std::size(kDialogControls); ++i) {
+    const TemplateItem& item = main.items[i];
+    const ControlSpec& want = kDialogControls[i];
+    // Class names are matched as Windows matches them, ignoring case.
+    const bool ok = SameClass(item.class_name, want.class_name) && item.id == want.id && item.text == want.text &&
+                    item.x == want.x && item.y == want.y && item.cx == want.cx && item.cy == want.cy &&
+                    (item.style & want.style_mask) == want.style &&
+                    (item.style & (WS_CHILD | WS_VISIBLE)) == (WS_CHILD | WS_VISIBLE);
+    Check(ok, L"dialog 101 control " + std::to_wstring(i) + L" (" + std::wstring(want.class_name) + L" " +
+                  std::to_wstring(want.id) + L")",
+          Describe(item));
+  }
+
+  const DialogTemplate about = ReadDialogTemplate(module, 105);
+  if (!Check(about.ok, L"dialog 105 stored as an extended dialog resource")) return;
+  CheckText(about.caption, L"About tidemark utility...", L"dialog 105: caption");
+  Check(about.cx == 183 && about.cy == 75, L"dialog 105: 183 x 75 dialog units");
+  Check((about.style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)) ==
+            (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME),
+        L"dialog 105: modal frame with caption and system menu");
+  CheckText(about.font + L" " + std::to_wstring(about.point_size), L"ＭＳ Ｐゴシック 9", L"dialog 105: font");
+  struct Want {
+    std::wstring_view what;
+    std::function<bool(const TemplateItem&)> matches;
+  } const wanted[] = {
+      {L"default button 1 OK",
+       [](const TemplateItem& i) {
+         return i.id == 1 && SameClass(i.class_name, L"Button") && i.text == L"OK" && (i.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+       }},
+      {L"icon 102",
+       [](const TemplateItem& i) {
+         return SameClass(i.class_name, L"Static") && (i.style & SS_TYPEMASK) == SS_ICON && i.text == L"#102";
+       }},
+      {L"text tidemark", [](const TemplateItem& i) { return SameClass(i.class_name, L"Static") && i.text == L"tidemark"; }},
+      {L"version text 1000",
+       [](const TemplateItem& i) { return i.id == 1000 && SameClass(i.class_name, L"Static") && i.text == L"Version.0.00"; }},
+      {L"text Programmed by MERIDO",
+       [](const TemplateItem& i) { return SameClass(i.class_name, L"Static") && i.text == L"Programmed by MERIDO"; }},
+      {L"horizontal line",
+       [](const TemplateItem& i) { return SameClass(i.class_name, L"Static") && (i.style & SS_TYPEMASK) == SS_ETCHEDHORZ; }},
+      {L"plain check box 1001 MMX support",
+       [](const TemplateItem& i) {
+         return i.id == 1001 && i.text == L"MMX support" && (i.style & BS_TYPEMASK) == BS_CHECKBOX;
+       }},
+      {L"plain check box 1002 3DNow! support",
+       [](const TemplateItem& i) {
+         return i.id == 1002 && i.text == L"3DNow! support" && (i.style & BS_TYPEMASK) == BS_CHECKBOX;
+       }},
+      {L"plain check box 1003 SSE support",
+       [](const TemplateItem& i) {
+         return i.id == 1003 && i.text == L"SSE support" && (i.style & BS_TYPEMASK) == BS_CHECKBOX;
+       }},
+  };
+  Check(about.items.size() == std::size(wanted), L"dialog 105: control count",
+        L"got " + std::to_wstring(about.items.size()));
+  for (const Want& w : wanted) {
+    bool found = false;
+    for (const TemplateItem& item : about.items) found = found || w.matches(item);
+    Check(found, L"dialog 105: " + std::wstring(w.what));
+  }
 }
 
 void CheckMainWindow(const Running& run) {
@@ -540,9 +730,9 @@ void CheckInitialControls(const Running& run, const Options& options) {
   CheckText(TextOf(run.item(kStartStop)), kStartText, L"start button text");
   CheckText(TextOf(run.item(kPercent)), L"0.0%", L"percent text");
   CheckText(TextOf(run.item(kStatus)), L"", L"status line empty");
-  PBRANGE range = {};
-  Send(run.item(kProgressBar), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
-  Check(range.iLow == 0 && range.iHigh == 100 && Send(run.item(kProgressBar), PBM_GETPOS) == 0,
+  // The limits come back as results: a pointer would not cross processes.
+  const HWND bar = run.item(kProgressBar);
+  Check(Send(bar, PBM_GETRANGE, TRUE) == 0 && Send(bar, PBM_GETRANGE, FALSE) == 100 && Send(bar, PBM_GETPOS) == 0,
         L"progress bar: range 0 to 100, at 0");
   Check(InputsEnabled(run, true) && IsWindowEnabled(run.item(kStartStop)), L"inputs enabled while idle");
 }
@@ -861,6 +1051,7 @@ void CheckResources(const std::wstring& exe) {
   }
   Check(pictures == std::set<std::wstring>{L"32x32x16", L"16x16x16"}, L"icon 102: 32 x 32 and 16 x 16, 16 colours",
         Joined(pictures));
+  CheckDialogTemplates(module);
   FreeLibrary(module);
 }
 
@@ -970,6 +1161,8 @@ int wmain(int argc, wchar_t** argv) {
     std::fwprintf(stderr, L"usage: tidemark_gui_test --exe T --game G --work W [--format F] [--expect FILE]...\n");
     return 2;
   }
+  // Plain "\n" line ends, as the scripts that read the output expect.
+  _setmode(_fileno(stdout), _O_BINARY);
   CreateThread(nullptr, 0, Watchdog, reinterpret_cast<void*>(std::uintptr_t{300000}), 0, nullptr);
   RunChecks(options);
   std::printf("%d passed, %d failed\n", g_passed, g_failed);
