@@ -65,6 +65,11 @@ ImageDatabaseReport CheckImageDatabase(job::ByteView file) {
       if (!image.fault.empty()) {
         report.faults.push_back(Format("record %llu: ", k) + image.fault);
       }
+      const bool header_read = rec.bytes.size() >= 3 && image.kind != 0xFF;
+      if (!header_read) {
+        report.records.push_back(s);
+        continue;
+      }
       if (!IsWrittenFormat(image.format)) {
         report.faults.push_back(Format("record %llu has the kind byte 0x%02llX, which names no screen the converter writes",
                                        k, image.kind));

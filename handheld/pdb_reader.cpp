@@ -88,6 +88,9 @@ PdbFile ReadPdb(job::ByteView file, std::size_t uncounted_entries) {
     e.unique_id = job::LoadU24BE(file, at + 5);
     pdb.entries.push_back(e);
   }
+  // One record per entry in every case; those not located stay empty.
+  pdb.records.resize(pdb.entries.size());
+  for (std::size_t i = 0; i < pdb.entries.size(); ++i) pdb.records[i].file_offset = pdb.entries[i].file_offset;
   if (count < wanted) return pdb;
 
   if (pdb.data_start <= file.size() &&
@@ -148,12 +151,10 @@ PdbFile ReadPdb(job::ByteView file, std::size_t uncounted_entries) {
     }
   }
 
-  pdb.records.resize(pdb.entries.size());
   for (std::size_t i = 0; i < pdb.entries.size(); ++i) {
     const std::size_t begin = pdb.entries[i].file_offset;
     const std::size_t end = i + 1 < pdb.entries.size() ? pdb.entries[i + 1].file_offset : data_end;
     PdbRecord& r = pdb.records[i];
-    r.file_offset = pdb.entries[i].file_offset;
     if (begin >= pdb.data_start && begin <= end && end <= data_end) {
       r.bytes = file.subspan(begin, end - begin);
       r.located = true;

@@ -58,7 +58,7 @@ struct PdbFile {
   bool header_complete = false;
   PdbHeader header;
   std::vector<PdbEntry> entries;  // the entries that lie inside the file
-  std::vector<PdbRecord> records;  // one per entry
+  std::vector<PdbRecord> records;  // always one per entry read
   std::size_t data_start = 0;  // where the gap ends: 78 + 8 x entries + 2
   std::vector<std::string> faults;
 };
