@@ -33,3 +33,9 @@ build/tidemark convert --game build/sample-game --out build/out
 end=$(date +%s%N)
 echo "converted in $(( (end - start) / 1000000 )) ms into build/out"
 ls -l build/out
+
+# What the handheld will read: check both databases and draw every picture.
+for db in build/out/sorelsen.pdb build/out/sorelpdt.pdb; do
+  [ -f "$db" ] && build/tidemark inspect "$db" | tail -n 2
+done
+build/tidemark preview build/out/sorelpdt.pdb --out build/out/preview --scale 2
