@@ -1,0 +1,57 @@
+// Pass 2 of the scenario conversion: where every instruction of one file
+// will stand in its rewritten bytecode, and where a long file is split.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "job/bytes.h"
+
+namespace scenario {
+
+// A file is split after the first kept unconditional jump that ends beyond
+// this rewritten offset, so each part stays well inside a Palm record.
+inline constexpr std::uint32_t kSplitThreshold = 0xF000;
+
+// The rewritten offset of every instruction start of one scenario file,
+// indexed by code offset. It belongs to one file only: a target that is no
+// instruction start of that file finds nothing, never a value left over
+// from another file.
+class OffsetMap {
+ public:
+  // Forgets everything and makes room for a code of code_size bytes.
+  void Reset(std::size_t code_size) { entries_.assign(code_size, kNone); }
+
+  void Set(std::size_t code_offset, std::uint32_t rewritten) {
+    if (code_offset < entries_.size()) entries_[code_offset] = static_cast<std::int32_t>(rewritten);
+  }
+
+  // The rewritten offset of the instruction that starts at target, if one does.
+  std::optional<std::uint32_t> Find(std::uint32_t target) const {
+    if (target >= entries_.size() || entries_[target] == kNone) return std::nullopt;
+    return static_cast<std::uint32_t>(entries_[target]);
+  }
+
+ private:
+  static constexpr std::int32_t kNone = -1;
+  std::vector<std::int32_t> entries_;
+};
+
+// Walks one scenario file (header included) without writing anything,
+// counting for every instruction the size of its written form exactly as
+// pass 3 will write it, and records each instruction start's rewritten
+// offset in map (reset first). A 0x01 taken into a text instruction gets
+// the offset right after that text. Returns the split offset: 0 when the
+// file stays in one record, else the rewritten offset just after the first
+// kept 0x1C that ends beyond kSplitThreshold (odd values possible; the pad
+// byte and the 4-byte split marker after it are counted in the offsets of
+// every later instruction).
+//
+// Contract: reads only inside file; stops at the final 0x00, at the end of
+// the data, or after an instruction the data ends inside (which is counted
+// as writing nothing).
+std::uint32_t MapScenarioOffsets(job::ByteView file, OffsetMap& map);
+
+}  // namespace scenario

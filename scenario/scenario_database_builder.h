@@ -1,0 +1,74 @@
+// The scenario database assembled in memory: pass 1 over every file, the
+// text layout, passes 2 and 3 over every file, and the record list. No
+// files, no user interface: the build feeds it file contents and tells the
+// user what it reports.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "job/bytes.h"
+#include "job/conversion_settings.h"
+#include "job/palm_database.h"
+#include "scenario/handheld_emitter.h"
+#include "scenario/scenario_rewriter.h"
+#include "scenario/scenario_warnings.h"
+#include "scenario/text_pool.h"
+
+namespace scenario {
+
+// What the rewritten bytecode of one file became.
+struct ConvertedFile {
+  std::size_t length = 0;         // even
+  std::uint32_t split = 0;        // 0, or where the second record begins (unrounded)
+  std::size_t first_record = 0;   // bytes of the first record
+  std::size_t second_record = 0;  // bytes of the second record (0 when not split)
+  ScenarioWarnings warnings;
+};
+
+class ScenarioDatabaseBuilder {
+ public:
+  ScenarioDatabaseBuilder(const job::ProtagonistName& protagonist_given_name,
+                          const job::ProtagonistName& protagonist_family_name, ImageNumberLookup images);
+
+  // Pass 1 over the next file, files in table order. A file that could not
+  // be read is given as an empty one.
+  ScenarioWarnings CollectFile(job::ByteView file);
+
+  // Fixes every text's position; once, after the last CollectFile (also
+  // when pass 1 was cut short).
+  void LayOutTexts();
+
+  // Passes 2 and 3 over the next file, files in table order; the file's
+  // first record, and its second when it is split, join the record list.
+  ConvertedFile ConvertFile(job::ByteView file);
+
+  // Compares every instruction pass 3 writes with pass 2's map (tests).
+  void set_offset_check(OffsetMismatch check) { offset_check_ = std::move(check); }
+
+  const TextPool& text_pool() const { return pool_; }
+  const TextRecords& text_records() const { return text_records_; }
+  // Texts the text records had no room for (they read as empty texts).
+  std::size_t unplaced_texts() const { return pool_.size() - text_records_.placed_texts; }
+
+  // The record list as the database stores it, offsets relative to the
+  // start of the record data: the scenario records in table order, then
+  // the text records, then the entry of the empty last record at the end
+  // of the data. The header counts every one of them.
+  std::vector<job::RecordEntry> RecordEntries() const;
+  job::ByteView scenario_data() const { return scenario_data_; }
+  job::ByteView text_data() const { return text_records_.data; }
+
+ private:
+  TextPool pool_;
+  ImageNumberLookup images_;
+  TextRecords text_records_;
+  OffsetMap offsets_;
+  OffsetMismatch offset_check_;
+  job::Bytes scenario_data_;
+  std::vector<job::RecordEntry> scenario_entries_;
+  std::uint32_t files_converted_ = 0;
+};
+
+}  // namespace scenario

@@ -1,0 +1,85 @@
+#include "scenario/text_collection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/scenario_test_support.h"
+
+namespace {
+
+using scenario_test::Hex;
+using scenario_test::ScenarioFile;
+
+std::vector<std::string> PooledTexts(const scenario::TextPool& pool) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < pool.size(); ++i) {
+    const job::ByteView t = pool.Text(i);
+    out.emplace_back(t.begin(), t.end());
+  }
+  return out;
+}
+
+struct CollectCase {
+  const char* what;
+  std::vector<const char*> files;
+  std::vector<std::string> pooled;
+};
+
+TEST(CollectTexts, PoolsMessageAndChoiceTextsInFirstAppearanceOrder) {
+  const CollectCase cases[] = {
+      {"files in order, instructions in order, items in order",
+       {"FF 'one' 00 58 01 15 FE 'two' 00 10 01 15 FF 'three' 00 23", "FE 'four' 00"},
+       {"one", "two", "three", "four"}},
+      {"a text met again, in another file or as a choice, keeps its first index",
+       {"FF 'one' 00 FE 'two' 00", "58 02 11 FF 'two' 00 FE 'one' 00 23 FF 'five' 00"},
+       {"one", "two", "five"}},
+      {"texts equal after normalisation are one: 【Ａ】 and A",
+       {"FF 81 79 82 60 81 7A 00 FF 'A' 00"}, {"A"}},
+      {"a text followed by 0x01 is pooled like any other", {"FF 'one' 00 01 FE 'one' 00"}, {"one"}},
+      {"a file without texts adds nothing", {"01 56 15 1C 00 00 00 00"}, {}},
+      {"a choice subcode without items: the text after it is an instruction of its own",
+       {"58 04 FF 'one' 00"}, {"one"}},
+      {"image names, music names and strings of dropped forms are no texts",
+       {"0B 01 'CG01' 00 15 0E 01 'BGM01' 00 59 01 11 'BG02' 00 0C 10 'X' 00 15 60 04 01 'T' 00 02 "
+        "0B 22 01 'Y' 00 15 02 'BG02' 00 15 6A 03 11 12 'N' 00 13"},
+       {}},
+      {"0x10 outside a choice is one byte, so its bytes are walked as instructions",
+       {"10 03 FF 'one' 00"}, {"one"}},
+      {"the empty text is a text", {"FF 00 FE 'one' 00"}, {"", "one"}},
+  };
+  for (const CollectCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    scenario::TextPool pool(scenario_test::kTaro, scenario_test::kYamada);
+    scenario::ScenarioWarnings warnings;
+    for (const char* f : c.files) scenario::CollectTexts(ScenarioFile(Hex(f)), pool, warnings);
+    EXPECT_EQ(PooledTexts(pool), c.pooled);
+    EXPECT_TRUE(warnings.empty());
+  }
+}
+
+TEST(CollectTexts, ShortenedTextIsReportedAtItsInstruction) {
+  job::Bytes code = Hex("01 01 FF");
+  code.insert(code.end(), 300, 'x');
+  code.push_back(0);
+  scenario::TextPool pool(scenario_test::kTaro, scenario_test::kYamada);
+  scenario::ScenarioWarnings warnings;
+  scenario::CollectTexts(ScenarioFile(code), pool, warnings);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].kind, scenario::WarningKind::kTextShortened);
+  EXPECT_EQ(warnings[0].code_offset, 2u);
+  ASSERT_EQ(pool.size(), 1u);
+  EXPECT_EQ(pool.Text(0).size(), 254u);  // 127 whole two-byte units
+}
+
+TEST(CollectTexts, FilesShorterThanTheHeaderOrEmptyHaveNoCode) {
+  scenario::TextPool pool(scenario_test::kTaro, scenario_test::kYamada);
+  scenario::ScenarioWarnings warnings;
+  scenario::CollectTexts({}, pool, warnings);
+  const job::Bytes short_file(50, 0xFF);
+  scenario::CollectTexts(short_file, pool, warnings);
+  EXPECT_EQ(pool.size(), 0u);
+}
+
+}  // namespace
