@@ -4,10 +4,12 @@
 // stops answering altogether.
 //
 //   tidemark_gui_test --exe T --game G --work W --format 0x10
-//                     [--expect FILE]... [--shot-request F --shot-done F]
+//                     [--expect FILE]... [--messages FILE]
+//                     [--shot-request F --shot-done F]
 //
 // G is the sample game's folder, W an empty folder the driver may fill, each
-// FILE a database the command line wrote for the same game and format.
+// FILE a database the command line wrote for the same game and format, and
+// the messages file what it reported on the way.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -199,15 +201,12 @@ bool WaitGone(HWND window, DWORD timeout_ms) {
 // Reads a message box with the caption "tidemark", presses its OK button
 // and waits for it to close. Returns its text, or an empty text if none
 // came within the time limit.
-std::wstring AnswerMessageBox(DWORD pid, HWND main_window, DWORD timeout_ms, HWND* box_out = nullptr) {
+std::wstring AnswerMessageBox(DWORD pid, HWND main_window, DWORD timeout_ms) {
   const HWND box = WaitForDialogWindow(pid, L"tidemark", main_window, timeout_ms);
   if (!box) return {};
-  if (box_out) *box_out = box;
   const std::wstring text = MessageBoxText(box);
-  if (!box_out) {
-    PressDialogButton(box, IDOK);
-    WaitGone(box, 5000);
-  }
+  PressDialogButton(box, IDOK);
+  WaitGone(box, 5000);
   return text;
 }
 
@@ -290,6 +289,10 @@ struct Options {
   std::wstring work;  // with a final backslash
   int format = 0x10;
   std::vector<std::wstring> expected;
+  // What the command line reported for the same conversion: every failure
+  // must show as a message box in the same order; a warning may.
+  std::vector<std::wstring> failures;
+  std::vector<std::wstring> warnings;
   std::wstring shot_request;
   std::wstring shot_done;
 };
@@ -865,6 +868,52 @@ void TakeScreenshot(const Options& options) {
   Check(done, L"screenshot taken during the run");
 }
 
+// Waits for the job's closing message, answering every other message box
+// on the way (failures and warnings of the builds) and collecting their
+// texts. Returns the closing box, still open, or null after the time limit.
+HWND WaitForClosingMessage(const Running& run, DWORD timeout_ms, std::vector<std::wstring>* shown,
+                           std::wstring* closing_text) {
+  const ULONGLONG end = GetTickCount64() + timeout_ms;
+  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+    const HWND box = WaitForDialogWindow(run.pid(), L"tidemark", run.main_window, static_cast<DWORD>(end - now));
+    if (!box) break;
+    const std::wstring text = MessageBoxText(box);
+    if (text == L"変換終了しました" || text == L"変換中止しました") {
+      *closing_text = text;
+      return box;
+    }
+    shown->push_back(text);
+    PressDialogButton(box, IDOK);
+    WaitGone(box, 5000);
+  }
+  *closing_text = L"<no closing message>";
+  return nullptr;
+}
+
+// Every box shown must be one the command line reported; with
+// all_failures, every failure it reported must have shown, in its order.
+void CheckRunMessages(const std::vector<std::wstring>& shown, const Options& options, bool all_failures,
+                      std::wstring_view name) {
+  std::wstring detail = L"shown:";
+  for (const auto& t : shown) detail += L" " + Quoted(t);
+  detail += L"; reported failures:";
+  for (const auto& t : options.failures) detail += L" " + Quoted(t);
+  bool ok = true;
+  std::size_t next_failure = 0;
+  for (const auto& t : shown) {
+    if (next_failure < options.failures.size() && t == options.failures[next_failure]) {
+      ++next_failure;
+      continue;
+    }
+    bool known = false;
+    for (const auto& w : options.warnings) known = known || w == t;
+    for (const auto& f : options.failures) known = known || (!all_failures && f == t);
+    ok = ok && known;
+  }
+  if (all_failures) ok = ok && next_failure == options.failures.size();
+  Check(ok, name, detail);
+}
+
 void CheckFullRun(const Running& run, const Options& options) {
   const std::wstring out = options.work + L"app\\";
   SelectRowWithData(run.item(kFormatList), options.format);
@@ -873,8 +922,10 @@ void CheckFullRun(const Running& run, const Options& options) {
   Send(run.item(kOutputFolder), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Z:\\typed\\but\\not\\picked"));
   PressDialogButton(run.dialog, kStartStop);
 
-  HWND box = nullptr;
-  const std::wstring text = AnswerMessageBox(run.pid(), run.main_window, 180000, &box);
+  std::vector<std::wstring> shown;
+  std::wstring text;
+  const HWND box = WaitForClosingMessage(run, 180000, &shown, &text);
+  CheckRunMessages(shown, options, true, L"full run showed the failures the command line reported");
   if (!CheckText(text, L"変換終了しました", L"full run ends with its closing message")) {
     if (box) PressDialogButton(box, IDOK);
     return;
@@ -911,15 +962,17 @@ void CheckFullRun(const Running& run, const Options& options) {
         L"typed output folder not used without the picker");
 }
 
-void CheckCancelledRun(const Running& run, const std::wstring& out) {
+void CheckCancelledRun(const Running& run, const Options& options, const std::wstring& out) {
   // Start, then stop twice: the second stop request changes nothing, and
   // none of the presses can start a second job while the first one waits
   // at its closing message.
   PressDialogButton(run.dialog, kStartStop);
   PressDialogButton(run.dialog, kStartStop);
   PressDialogButton(run.dialog, kStartStop);
-  HWND box = nullptr;
-  const std::wstring text = AnswerMessageBox(run.pid(), run.main_window, 120000, &box);
+  std::vector<std::wstring> shown;
+  std::wstring text;
+  const HWND box = WaitForClosingMessage(run, 120000, &shown, &text);
+  CheckRunMessages(shown, options, false, L"cancelled run showed no message the command line did not report");
   CheckText(text, L"変換中止しました", L"cancelled run ends with the cancel message");
   if (box) {
     PressDialogButton(box, IDOK);
@@ -1090,7 +1143,7 @@ void RunChecks(const Options& options) {
   CheckGamePicker(run, options);
   CheckFullRun(run, options);
   CheckOutputPicker(run, cancel_out);
-  CheckCancelledRun(run, cancel_out);
+  CheckCancelledRun(run, options, cancel_out);
   CheckAboutBox(run);
   PostMessageW(run.main_window, WM_COMMAND, MAKEWPARAM(40002, 0), 0);
   DWORD code = 1;
@@ -1124,6 +1177,29 @@ void RunChecks(const Options& options) {
   Stop(&third);
 }
 
+// The command line's report, UTF-8, one "error: TEXT" or "warning: TEXT"
+// a line.
+void ReadMessages(const std::wstring& path, Options* options) {
+  bool ok = false;
+  const auto bytes = ReadWholeFile(path, &ok);
+  if (!ok || bytes.empty()) return;
+  const int size = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(bytes.data()),
+                                       static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
+                      text.data(), size);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    if (line.rfind(L"error: ", 0) == 0) options->failures.push_back(line.substr(7));
+    if (line.rfind(L"warning: ", 0) == 0) options->warnings.push_back(line.substr(9));
+    start = end + 1;
+  }
+}
+
 DWORD WINAPI Watchdog(void* limit) {
   Sleep(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(limit)));
   PrintUtf8(L"FAIL: the checks did not finish in time\n");
@@ -1146,6 +1222,8 @@ int wmain(int argc, wchar_t** argv) {
       options.work = WithBackslash(value);
     } else if (key == L"--format") {
       options.format = static_cast<int>(std::wcstol(value.c_str(), nullptr, 0));
+    } else if (key == L"--messages") {
+      ReadMessages(value, &options);
     } else if (key == L"--expect") {
       options.expected.push_back(value);
     } else if (key == L"--shot-request") {

@@ -74,14 +74,21 @@ mkdir -p "$test_dir/expected"
 "$linux_build/sample_game" "$test_dir/game" >"$test_dir/sample_game.log" 2>&1 ||
   { cat "$test_dir/sample_game.log"; fail "sample_game failed"; }
 "$linux_build/tidemark" convert --game "$test_dir/game" --out "$test_dir/expected" \
-  --format "$format_name" --mode all >"$test_dir/convert.log" 2>&1 ||
-  { cat "$test_dir/convert.log"; fail "tidemark convert failed"; }
+  --format "$format_name" --mode all >"$test_dir/convert.log" 2>&1
+convert_status=$?
+# 1: a failure was reported (the program must then show the same one).
+case $convert_status in
+  0 | 1) ;;
+  *) cat "$test_dir/convert.log"; fail "tidemark convert failed with status $convert_status" ;;
+esac
+grep -E '^(error|warning): ' "$test_dir/convert.log" >"$test_dir/messages.txt"
 expected=()
 for db in sorelpdt.pdb sorelsen.pdb; do
   [ -f "$test_dir/expected/$db" ] && expected+=("$test_dir/expected/$db")
 done
 [ ${#expected[@]} -gt 0 ] || fail "the command line wrote no database: nothing to compare with"
-echo "command line wrote: $(cd "$test_dir/expected" && ls)"
+echo "command line wrote: $(cd "$test_dir/expected" && ls | tr '\n' ' ')(status $convert_status)"
+[ -s "$test_dir/messages.txt" ] && { echo "and reported:"; cat "$test_dir/messages.txt"; }
 
 # --- display and Wine -------------------------------------------------------
 export WINEPREFIX=$win_build/wine-prefix
@@ -162,6 +169,7 @@ args=(--exe "$(winepath -w "$win_build/tidemark.exe")"
       --game "$(winepath -w "$test_dir/game")"
       --work "$(winepath -w "$work_dir")"
       --format "$format_code"
+      --messages "$(winepath -w "$test_dir/messages.txt")"
       --shot-request "$(winepath -w "$shot_request")"
       --shot-done "$(winepath -w "$shot_done")")
 for e in "${expected[@]}"; do
