@@ -347,6 +347,24 @@ TEST(ScenarioListingTest, WholeListingInTableOrderWithProgressAndCancel) {
   EXPECT_EQ(cancelling.polls, 2);
 }
 
+TEST(ScenarioListingTest, AnyBytesListWithoutReadingPastThem) {
+  // Game files are outside input; run under the sanitizers this shows that
+  // no byte past a file is read, whatever the file holds.
+  std::uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  const std::uint8_t interesting[] = {0x00, 0x01, 0x0B, 0x15, 0x1D, 0x28, 0x29, 0x40, 0x58, 0x5B, 0x5F, 0x6A, 0xFE, 0xFF};
+  for (int round = 0; round < 300; ++round) {
+    job::Bytes file(next() % 400, 0);
+    for (auto& b : file) b = (next() >> 16) % 3 == 0 ? interesting[(next() >> 8) % std::size(interesting)]
+                                                     : static_cast<std::uint8_t>(next() >> 24);
+    testing_support::RecordingHost host;
+    const std::string listing = List(file, host);
+    ASSERT_GE(listing.size(), 2u);
+    EXPECT_EQ(listing.substr(listing.size() - 2), "\r\n");
+    EXPECT_EQ(listing.find(Expected(Header("SEEN050", file.size() > kCodeStart ? file.size() - kCodeStart : 0))), 0u);
+  }
+}
+
 TEST(ScenarioListingTest, ListingThatCannotBeWrittenIsReported) {
   testing_support::TempFolder temp;
   job::ConversionSettings settings;
