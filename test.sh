@@ -32,6 +32,9 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTIDEMARK_SANITIZE=ON -DTIDEM
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan -j"$jobs" --output-on-failure
 
+echo "== fuzz smoke runs (every target about 20 s, all at once)"
+bash fuzz/run.sh 20
+
 if [ -f tests/wine/run.sh ]; then
   echo "== tidemark.exe under Wine"
   bash tests/wine/run.sh "$PWD/build"

@@ -9,13 +9,19 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 build=build-fuzz
 
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIDEMARK_FUZZ=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
-
 targets=()
-for f in "$build"/fuzz/*_fuzzer; do [ -x "$f" ] && targets+=("$(basename "$f")"); done
+for f in fuzz/*_fuzzer.cpp; do [ -f "$f" ] && targets+=("$(basename "$f" .cpp)"); done
 if [ ${#targets[@]} -eq 0 ]; then
-  echo "no fuzz targets built" >&2
+  echo "no fuzz targets" >&2
+  exit 1
+fi
+
+# Only the targets and the seed writer: the rest of the tree is built and
+# tested elsewhere, and need not link for the fuzzers to run.
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIDEMARK_FUZZ=ON >/dev/null
+if ! cmake --build "$build" -j"$(nproc)" --target fuzz_seeds "${targets[@]}" >"$build/build.log" 2>&1; then
+  grep -E 'error|Error' "$build/build.log" | head -n 20 >&2
+  echo "fuzz: build failed (see $build/build.log)" >&2
   exit 1
 fi
 

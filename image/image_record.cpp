@@ -15,6 +15,15 @@ ImageRecordResult ConvertPdtToRecord(job::ByteView pdt_file, int format_code, Pd
     return result;
   }
   PrepareImage(work, format_code);
+  // The record header keeps the row length in 16-bit words in one byte. A
+  // picture whose converted rows are longer (wider than the game's 800
+  // pixels, but within the planes' pixel count) cannot be described, and
+  // a record with a cut row length would unpack as another picture.
+  if (work.width > kMaxRecordRowBytes) {
+    result.status = PdtStatus::kBadHeader;
+    result.record.assign(std::begin(kMissingImageMarker), std::end(kMissingImageMarker));
+    return result;
+  }
   PackParams params;
   params.source = work.pixels;
   params.width = work.width;

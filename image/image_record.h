@@ -13,6 +13,9 @@ namespace image {
 // reader tells it from a packed image by its first byte.
 inline constexpr std::uint8_t kMissingImageMarker[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 
+// The longest row a record header can give: 255 words.
+inline constexpr int kMaxRecordRowBytes = 255 * 2;
+
 struct ImageRecordResult {
   PdtStatus status = PdtStatus::kOk;
   job::Bytes record;
@@ -20,7 +23,9 @@ struct ImageRecordResult {
 
 // Decodes pdt_file into work, scales and converts it for format_code and
 // packs it with the kind byte format_code + 2. When the file does not decode,
-// the status says why and the record is the missing-image marker. work is the
+// the status says why and the record is the missing-image marker; so it is
+// for a picture whose converted rows would be longer than kMaxRecordRowBytes
+// (kBadHeader: the header's width is beyond what the format can hold). work is the
 // caller's scratch picture (one per worker) and holds the converted picture
 // afterwards.
 ImageRecordResult ConvertPdtToRecord(job::ByteView pdt_file, int format_code, PdtImage& work);
