@@ -1,9 +1,159 @@
 #include "scenario/scenario_conversion.h"
 
-namespace scenario {
+#include <cstdio>
+#include <set>
+#include <string>
 
-// Placeholder until the passes exist: converts nothing, writes nothing.
-void ConvertScenarioFiles(const job::ConversionSettings&, job::Host&, const std::filesystem::path&, int,
-                          int) {}
+#include "image/image_name_table.h"
+#include "job/file_access.h"
+#include "job/palm_database.h"
+#include "job/progress.h"
+#include "job/texts.h"
+#include "scenario/conversion_texts.h"
+#include "scenario/scenario_database_builder.h"
+#include "scenario/scenario_file_table.h"
+
+namespace scenario {
+namespace {
+
+// Only this much of a scenario file is read; every code offset then fits
+// the handheld's 24-bit jump fields with room to spare.
+constexpr std::size_t kMaxScenarioFileBytes = 256 * 1024;
+
+// A broken file could raise a warning per instruction; a few say enough.
+constexpr std::size_t kMaxWarningsPerFile = 8;
+
+std::string Where(std::string_view row, std::uint32_t code_offset) {
+  char offset[16];
+  std::snprintf(offset, sizeof offset, " 0x%06X", static_cast<unsigned>(code_offset));
+  return std::string(row) + offset;
+}
+
+std::string_view WarningText(WarningKind kind) {
+  switch (kind) {
+    case WarningKind::kTextShortened: return text::kTextShortened;
+    case WarningKind::kValueTooLarge: return text::kValueTooLarge;
+    case WarningKind::kMusicNameIsVariable: return text::kMusicNameIsVariable;
+    case WarningKind::kBadJumpTarget: return text::kBadJumpTarget;
+    case WarningKind::kTextNotPooled: return text::kTextNotPooled;
+    case WarningKind::kTextUnplaced: return text::kTextRecordsFull;
+  }
+  return {};
+}
+
+class ScenarioFileReader {
+ public:
+  ScenarioFileReader(const std::filesystem::path& work_folder, job::Host& host)
+      : work_folder_(work_folder), host_(host) {}
+
+  // The file of a row. A file that cannot be read is given to the passes
+  // as an empty one, so its first record still exists (empty) and unique
+  // IDs keep following table positions. A missing file goes unmentioned:
+  // the extraction has already reported an archive it could not read.
+  job::Bytes Read(std::string_view row) {
+    const std::string name = std::string(row) + ".TXT";
+    job::FileContents contents = job::ReadFileBounded(job::ResolvePath(work_folder_, {name}), kMaxScenarioFileBytes);
+    // Each file is read twice per build; what is wrong with it is said once.
+    const bool first_read = reported_.insert(name).second;
+    if (contents.status == job::ReadStatus::kUnreadable) {
+      if (first_read) host_.Notice(job::text::FormatMessage(job::text::kUnreadableFile, name));
+      return {};
+    }
+    if (contents.truncated && first_read) host_.Notice(job::text::FormatMessage(text::kFileTooLong, row));
+    return std::move(contents.bytes);
+  }
+
+ private:
+  const std::filesystem::path& work_folder_;
+  job::Host& host_;
+  std::set<std::string> reported_;
+};
+
+class WarningReporter {
+ public:
+  explicit WarningReporter(job::Host& host) : host_(host) {}
+
+  void Report(std::string_view row, const ScenarioWarnings& warnings) {
+    std::size_t shown = 0;
+    for (const ScenarioWarning& w : warnings) {
+      if (w.kind == WarningKind::kTextUnplaced) {
+        // Lost texts must be seen, once: every later new text is lost too.
+        if (!records_full_shown_) {
+          records_full_shown_ = true;
+          host_.ShowMessage(job::MessageKind::kWarning,
+                            job::text::FormatMessage(text::kTextRecordsFull, Where(row, w.code_offset)));
+        }
+        continue;
+      }
+      if (shown < kMaxWarningsPerFile) {
+        host_.Notice(job::text::FormatMessage(WarningText(w.kind), Where(row, w.code_offset)));
+      } else if (shown == kMaxWarningsPerFile) {
+        host_.Notice(job::text::FormatMessage(text::kMoreWarnings, row));
+      }
+      ++shown;
+    }
+  }
+
+  // A record beyond what the handheld's memory manager hands out cannot be
+  // loaded there. It is still written whole: any shorter record would let
+  // the handheld run off its end, and the warning tells the user which
+  // file it is.
+  void CheckRecordSize(std::string_view row, std::size_t size) {
+    if (size <= job::kMaxRecordSize) return;
+    host_.ShowMessage(job::MessageKind::kWarning,
+                      job::text::FormatMessage(text::kRecordTooLarge,
+                                               std::string(row) + " (" + std::to_string(size) + ")"));
+  }
+
+ private:
+  job::Host& host_;
+  bool records_full_shown_ = false;
+};
+
+}  // namespace
+
+void ConvertScenarioFiles(const job::ConversionSettings& settings, job::Host& host,
+                          const std::filesystem::path& work_folder, int span, int base) {
+  const std::span<const std::string_view> rows = ScenarioFileRows();
+  const int row_count = static_cast<int>(rows.size());
+  ScenarioDatabaseBuilder builder(settings.protagonist_given_name, settings.protagonist_family_name,
+                                  [&host](std::string_view name) { return image::LookupImageName(name, host); });
+  ScenarioFileReader reader(work_folder, host);
+  WarningReporter reporter(host);
+
+  for (int i = 0; i < row_count; ++i) {
+    job::ReportProgress(host, base + (i * span) / (2 * row_count));
+    if (job::PollCancel(host, settings)) break;
+    host.SetControlText(job::Control::kStatus, rows[i]);
+    const job::Bytes file = reader.Read(rows[i]);
+    reporter.Report(rows[i], builder.CollectFile(file));
+  }
+  // Laid out even after a cancel; the loop below then stops at its first poll.
+  builder.LayOutTexts();
+  host.SetControlText(job::Control::kStatus, "pass1 end");
+
+  for (int i = 0; i < row_count; ++i) {
+    job::ReportProgress(host, base + ((row_count + i) * span) / (2 * row_count));
+    if (job::PollCancel(host, settings)) break;
+    host.SetControlText(job::Control::kStatus, rows[i]);
+    const job::Bytes file = reader.Read(rows[i]);
+    const ConvertedFile converted = builder.ConvertFile(file);
+    reporter.Report(rows[i], converted.warnings);
+    reporter.CheckRecordSize(rows[i], converted.first_record);
+    reporter.CheckRecordSize(rows[i], converted.second_record);
+  }
+  host.SetControlText(job::Control::kStatus, "pass2&3 end");
+
+  if (settings.cancel.load()) return;
+
+  job::ReportProgress(host, base + span);
+  // At most 2 x 63 scenario records and 256 text records plus the last
+  // entry: the 16-bit record count always holds them.
+  const std::vector<job::RecordEntry> entries = builder.RecordEntries();
+  const bool written = job::WritePalmDatabase(settings.output_folder / "sorelsen.pdb", job::kScenarioDatabaseTemplate,
+                                              static_cast<std::uint16_t>(entries.size()), entries,
+                                              {builder.scenario_data(), builder.text_data()});
+  if (!written) host.ShowMessage(job::MessageKind::kFailure, job::text::kScenarioDatabaseFailed);
+}
 
 }  // namespace scenario
