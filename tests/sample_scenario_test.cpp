@@ -118,8 +118,8 @@ TEST(SampleScenarioTest, EveryFormOnceUnknownAndWalksCleanlyInBothModes) {
   EXPECT_GT(key_waits, 100);
 }
 
-// The written size of the long chapter's instructions (texts, waits, value
-// lists and jumps) in the handheld form, as the conversion counts it.
+// The written size of the long chapter's instructions (texts, waits,
+// settings and jumps) in the handheld form, as the conversion counts it.
 std::size_t HandheldValueSize(std::uint32_t v) { return v <= 0x3F ? 1 : v <= 0xFFF ? 2 : 3; }
 
 TEST(SampleScenarioTest, LongChapterIsLongEnoughToBeSplit) {
@@ -147,11 +147,9 @@ TEST(SampleScenarioTest, LongChapterIsLongEnoughToBeSplit) {
         case 0x01:
           out += 1;
           break;
-        case 0x5B:
-          out += 2;
-          for (const DecodedOperand& op : ins.operands) {
-            if (op.kind == DecodedKind::kValue) out += HandheldValueSize(op.number);
-          }
+        case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F: case 0x40: case 0x41: case 0x42: case 0x43:
+          out += 1;
+          for (const DecodedOperand& op : ins.operands) out += HandheldValueSize(op.number);
           break;
         case 0x1C:
           ASSERT_NE(ins.operands[0].number, ins.offset + ins.size);  // none of them is dropped
@@ -159,7 +157,7 @@ TEST(SampleScenarioTest, LongChapterIsLongEnoughToBeSplit) {
           if (out > 0xF000 && split == 0) split = out;
           break;
         default:
-          break;
+          FAIL() << "unexpected opcode in the chapter " << int(ins.opcode);
       }
     }
     EXPECT_GT(out, 62004u);

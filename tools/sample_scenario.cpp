@@ -289,7 +289,14 @@ std::vector<Form> AllForms() {
   add([](Story& st) { st.s.op(0x59).sub(0x07).num(5); });
   add([](Story& st) { st.s.op(0x59).sub(0x08).num(6).num(7); });
 
-  each({0x01, 0x02}, [](Script& s, int sub) { s.op(0x5B).sub(sub).num(70).num(0).num(1).num(0x345).byte(0x00); });
+  // The handheld form of a value list has no end mark; a text after it is
+  // where the handheld's reader sees the next instruction begin.
+  for (int sub : {0x01, 0x02}) {
+    add([sub](Story& st) {
+      st.s.op(0x5B).sub(static_cast<std::uint8_t>(sub)).num(70).num(0).num(1).num(0x345).byte(0x00);
+      st.Line(sub + 8);
+    });
+  }
   each({0x01, 0x02}, [](Script& s, int sub) { s.op(0x5C).sub(sub).num(71).num(79).num(0); });
   each({0x01, 0x02}, [](Script& s, int sub) { s.op(0x5D).sub(sub).num(80).num(90).num(5); });
   add([](Story& st) { st.s.op(0x5F).sub(0x01).num(100).byte(0x01).num(101); });
@@ -380,12 +387,14 @@ void LongChapter(Story& st) {
     line += kVerbs[static_cast<std::size_t>(i / 8) % std::size(kVerbs)];
     st.s.op(i % 2 ? 0xFF : 0xFE).str(line);
     if (i % 3 == 0) st.s.op(0x01);
-    st.s.op(0x5B).sub(0x01).num(0x100 + static_cast<std::uint32_t>(i % 64));
-    for (int j = 0; j < 6; ++j) st.s.num(0x1000 + static_cast<std::uint32_t>((i * 37 + j * 1001) % 0x2F000));
-    st.s.byte(0x00);
     if (i % 25 == 24) {
       const std::string over = st.NewLabel();
       st.s.op(0x1C).target(over).op(0x01).label(over);
+    }
+    // Settings with large numbers: as long written as read.
+    for (int j = 0; j < 3; ++j) {
+      const auto k = static_cast<std::uint32_t>(i * 3 + j);
+      st.s.op(static_cast<std::uint8_t>(0x3B + k % 9)).num(0x1000 + k % 0x2F000).num(0x1000 + (k * 37) % 0x2F000);
     }
   }
 }
