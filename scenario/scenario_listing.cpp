@@ -49,8 +49,8 @@ std::string FormatComment(std::string_view pattern, const std::vector<std::uint3
       continue;
     }
     std::size_t j = i + 1;
-    std::string spec = "%";
-    while (j < pattern.size() && ((pattern[j] >= '0' && pattern[j] <= '9'))) spec += pattern[j++];
+    std::string format = "%";
+    while (j < pattern.size() && ((pattern[j] >= '0' && pattern[j] <= '9'))) format += pattern[j++];
     if (j >= pattern.size()) break;
     const char conversion = pattern[j];
     if (conversion == '%') {
@@ -62,9 +62,9 @@ std::string FormatComment(std::string_view pattern, const std::vector<std::uint3
         const std::uint32_t v = numbers[next_number++];
         char buffer[48];
         if (conversion == 'd') {
-          std::snprintf(buffer, sizeof buffer, (spec + "d").c_str(), static_cast<int>(static_cast<std::int32_t>(v)));
+          std::snprintf(buffer, sizeof buffer, (format + "d").c_str(), static_cast<int>(static_cast<std::int32_t>(v)));
         } else {
-          std::snprintf(buffer, sizeof buffer, (spec + "x").c_str(), static_cast<unsigned>(v));
+          std::snprintf(buffer, sizeof buffer, (format + "x").c_str(), static_cast<unsigned>(v));
         }
         out += buffer;
       }
