@@ -84,9 +84,10 @@ std::uint64_t HashText(job::ByteView text) {
 
 bool NormaliseText(job::ByteView text, const job::ProtagonistName& given_name,
                    const job::ProtagonistName& family_name, job::Bytes& out) {
-  // The handheld's texts end at their first zero byte; a game string never
-  // holds one, but a name setting might.
-  job::Bytes work(text.begin(), text.end());
+  // Both steps work in out in place, as the handheld's own texts were made;
+  // out's storage is reused from call to call.
+  job::Bytes& work = out;
+  work.assign(text.begin(), text.end());
 
   // Placeholders ＊Ａ and ＊Ｂ, replaced in place: the length never changes.
   for (std::size_t i = 0; i < work.size() && work[i] != 0;) {
@@ -99,31 +100,36 @@ bool NormaliseText(job::ByteView text, const job::ProtagonistName& given_name,
       i += 2;
     }
   }
+  // The handheld's texts end at their first zero byte; a game string never
+  // holds one, but a name setting might.
   const std::size_t length =
       static_cast<std::size_t>(std::find(work.begin(), work.end(), 0) - work.begin());
 
-  // Half-width forms, unit by unit. An odd last byte pairs with the
-  // terminator, matches nothing and is kept as it is.
-  out.clear();
+  // Half-width forms, unit by unit, written from the start of the same
+  // buffer: no unit grows, so writing never overtakes reading. An odd last
+  // byte pairs with the terminator, matches nothing and is kept as it is.
+  std::size_t w = 0;
   bool shortened = false;
   for (std::size_t i = 0; i < length; i += 2) {
     const std::uint8_t lead = work[i];
     const bool whole_unit = i + 1 < length;
-    const std::int16_t half = whole_unit ? HalfWidthOf(lead, work[i + 1]) : kUnchanged;
+    const std::uint8_t trail = whole_unit ? work[i + 1] : 0;
+    const std::int16_t half = whole_unit ? HalfWidthOf(lead, trail) : kUnchanged;
     const std::size_t unit_bytes = half == kRemoved ? 0 : (half == kUnchanged && whole_unit ? 2 : 1);
     // Cut after the last unit that fits, so no character is split.
-    if (out.size() + unit_bytes > kMaxTextBytes) {
+    if (w + unit_bytes > kMaxTextBytes) {
       shortened = true;
       break;
     }
     if (half == kRemoved) continue;
     if (half != kUnchanged) {
-      out.push_back(static_cast<std::uint8_t>(half));
+      work[w++] = static_cast<std::uint8_t>(half);
     } else {
-      out.push_back(lead);
-      if (whole_unit) out.push_back(work[i + 1]);
+      work[w++] = lead;
+      if (whole_unit) work[w++] = trail;
     }
   }
+  work.resize(w);
   return shortened;
 }
 
