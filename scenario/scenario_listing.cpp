@@ -366,7 +366,9 @@ bool WriteScenarioListing(const job::ConversionSettings& settings, job::Host& ho
   for (int k = 1; k <= n; ++k) {
     const std::string_view row = rows[static_cast<std::size_t>(k - 1)];
     const std::string name = std::string(row) + ".TXT";
-    job::FileContents file = job::ReadFileBounded(work_folder / name, kMaxScenarioFileBytes);
+    // The archive may spell a name in other letter case (the game's own
+    // file system ignores it), so the file is found as the conversion finds it.
+    job::FileContents file = job::ReadFileBounded(job::ResolvePath(work_folder, {name}), kMaxScenarioFileBytes);
     if (file.status == job::ReadStatus::kUnreadable) {
       host.Notice(job::text::FormatMessage(job::text::kUnreadableFile, name));
     }

@@ -308,7 +308,7 @@ TEST(ScenarioListingTest, WholeListingInTableOrderWithProgressAndCancel) {
   const fs::path out = temp.path() / "out";
   fs::create_directories(out / "tmp");
   WriteCode(out / "tmp", "SEEN500", "01 00");
-  WriteCode(out / "tmp", "SEEN050", "00");
+  WriteCode(out / "tmp", "seen050", "00");  // found without regard to letter case
   WriteCode(out / "tmp", "SEEN999", "01 00");  // not in the table: not listed
   EXPECT_EQ(ListingPath(out), out / ".." / "seen.dmp");
 
