@@ -1,7 +1,7 @@
 #include "scenario/scenario_conversion.h"
 
 #include <cstdio>
-#include <set>
+#include <map>
 #include <string>
 
 #include "image/image_name_table.h"
@@ -54,7 +54,13 @@ class ScenarioFileReader {
     const std::string name = std::string(row) + ".TXT";
     job::FileContents contents = job::ReadFileBounded(job::ResolvePath(work_folder_, {name}), kMaxScenarioFileBytes);
     // Each file is read twice per build; what is wrong with it is said once.
-    const bool first_read = reported_.insert(name).second;
+    const Fingerprint now = FingerprintOf(contents);
+    const auto [earlier, first_read] = seen_.emplace(name, now);
+    if (!first_read && earlier->second != now) {
+      // Pass 1 pooled the texts of what it read; the file pass 3 now gets
+      // (shorter, gone, edited) no longer matches them or its offsets.
+      host_.ShowMessage(job::MessageKind::kWarning, job::text::FormatMessage(text::kFileChanged, row));
+    }
     if (contents.status == job::ReadStatus::kUnreadable) {
       if (first_read) host_.Notice(job::text::FormatMessage(job::text::kUnreadableFile, name));
       return {};
@@ -64,9 +70,21 @@ class ScenarioFileReader {
   }
 
  private:
+  struct Fingerprint {
+    job::ReadStatus status;
+    std::size_t size;
+    std::uint64_t hash;
+    bool operator==(const Fingerprint&) const = default;
+  };
+  static Fingerprint FingerprintOf(const job::FileContents& contents) {
+    std::uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a
+    for (const std::uint8_t b : contents.bytes) hash = (hash ^ b) * 0x100000001B3u;
+    return {contents.status, contents.bytes.size(), hash};
+  }
+
   const std::filesystem::path& work_folder_;
   job::Host& host_;
-  std::set<std::string> reported_;
+  std::map<std::string, Fingerprint> seen_;
 };
 
 class WarningReporter {

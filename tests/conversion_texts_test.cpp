@@ -25,6 +25,7 @@ TEST(ConversionTexts, CodePage932BytesMatchTheReadableForm) {
       {text::kRecordTooLarge, "シナリオ[%s]のレコードが64KBを超えるので携帯機では読めません"},
       {text::kFileTooLong, "シナリオ[%s]が256KBを超えるので先頭の256KBだけを変換しました"},
       {text::kMoreWarnings, "シナリオ[%s]の残りの警告は省略しました"},
+      {text::kFileChanged, "シナリオ[%s]が変換の途中で変わったので、正しく変換できていません"},
   };
   for (const auto& t : texts) {
     EXPECT_EQ(cli::Cp932ToUtf8(t.cp932), t.readable);
