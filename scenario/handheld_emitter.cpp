@@ -53,7 +53,7 @@ void HandheldEmitter::Text(job::ByteView text) {
   WriteP24(*out_, found.position);
 }
 
-void HandheldEmitter::Jump(std::uint32_t target) {
+void HandheldEmitter::WriteJumpTarget(std::uint32_t target) {
   if (!writing()) {
     counted_ += 3;
     return;

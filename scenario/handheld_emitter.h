@@ -49,7 +49,7 @@ class HandheldEmitter {
   void ImageNumber(std::string_view name);           // W16
   void ScenarioIndex(std::uint32_t scenario_number); // W16 of LookupScenarioNumber
   void Text(job::ByteView text);                     // P24
-  void Jump(std::uint32_t target);                   // J24
+  void WriteJumpTarget(std::uint32_t target);        // J24 of the rewritten offset of target
   // The music number byte of a 0x0E 0x01-0x07 name. A string variable
   // names no number the converter could know: track 0, as for a name
   // without digits.

@@ -102,7 +102,7 @@ void Condition(const DecodedInstruction& ins, HandheldEmitter& out) {
         out.Value(op.number);
         break;
       case DecodedKind::kTarget:
-        out.Jump(op.number);
+        out.WriteJumpTarget(op.number);
         break;
       default:
         break;
@@ -115,7 +115,7 @@ void IndirectJump(const DecodedInstruction& ins, HandheldEmitter& out) {
   out.Byte(ins.opcode);
   for (const DecodedOperand& op : ins.operands) {
     if (op.kind == DecodedKind::kCount) out.Byte(op.number);
-    if (op.kind == DecodedKind::kTarget) out.Jump(op.number);
+    if (op.kind == DecodedKind::kTarget) out.WriteJumpTarget(op.number);
   }
 }
 
@@ -215,12 +215,12 @@ void EmitInstruction(const DecodedInstruction& ins, HandheldEmitter& out) {
       break;
     case 0x1B:
       out.Byte(0x1B);
-      out.Jump(ins.operands[0].number);
+      out.WriteJumpTarget(ins.operands[0].number);
       break;
     case 0x1C:
       if (IsDroppedJump(ins)) break;
       out.Byte(0x1C);
-      out.Jump(ins.operands[0].number);
+      out.WriteJumpTarget(ins.operands[0].number);
       break;
     case 0x1D:
     case 0x1E:
