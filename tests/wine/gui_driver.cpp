@@ -5,7 +5,8 @@
 //
 //   tidemark_gui_test --exe T --game G --work W --format 0x10
 //                     [--expect FILE]... [--messages FILE]
-//                     [--shot-request F --shot-done F]
+//                     [--expect-listing FILE --listing-messages FILE]
+//                     [--host-folder F]
 //
 // G is the sample game's folder, W an empty folder the driver may fill, each
 // FILE a database the command line wrote for the same game and format, and
@@ -283,18 +284,25 @@ constexpr int kInputs[] = {kGameFolder, kOutputFolder, kGameBrowse, kOutputBrows
 constexpr wchar_t kStartText[] = L"変換開始";
 constexpr wchar_t kStopText[] = L"変換中止";
 
+// What the command line reported for a conversion: every failure must show
+// as a message box in the same order; a warning may.
+struct Report {
+  std::vector<std::wstring> failures;
+  std::vector<std::wstring> warnings;
+};
+
 struct Options {
   std::wstring exe;
   std::wstring game;  // without a final backslash
   std::wstring work;  // with a final backslash
   int format = 0x10;
   std::vector<std::wstring> expected;
-  // What the command line reported for the same conversion: every failure
-  // must show as a message box in the same order; a warning may.
-  std::vector<std::wstring> failures;
-  std::vector<std::wstring> warnings;
-  std::wstring shot_request;
-  std::wstring shot_done;
+  Report conversion;           // the full run's
+  std::wstring expected_listing;  // seen.dmp the command line wrote, if any
+  Report listing;              // the listing run's
+  // A folder shared with the script that runs the driver, for what only it
+  // can do: take a screenshot of the display, press a key on the X server.
+  std::wstring host_folder;
 };
 
 struct Running {
@@ -836,20 +844,26 @@ void CheckGamePicker(const Running& run, const Options& options) {
             L"gameexe.ini picker: the folder of the picked file, with a final backslash");
 }
 
-void CheckOutputPicker(const Running& run, const std::wstring& folder) {
+// Types folder into the output folder box and confirms the folder picker,
+// which opens on the typed folder. Returns what the box shows afterwards.
+std::wstring PickOutputFolder(const Running& run, const std::wstring& folder) {
   Send(run.item(kOutputFolder), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
-  HWND picker = OpenPicker(run, kOutputBrowse, true);
-  if (!Check(picker != nullptr, L"output folder picker opens")) return;
+  const HWND picker = OpenPicker(run, kOutputBrowse, true);
+  if (!picker) return L"<no picker>";
   Sleep(500);  // the typed folder is selected once the browser has initialised
   PressDialogButton(picker, IDOK);
   WaitGone(picker, 10000);
   Sleep(200);
-  CheckText(TextOf(run.item(kOutputFolder)), folder,
+  return TextOf(run.item(kOutputFolder));
+}
+
+void CheckOutputPicker(const Running& run, const std::wstring& folder) {
+  CheckText(PickOutputFolder(run, folder), folder,
             L"output folder picker opens on the typed folder and takes it as chosen");
 
   Send(run.item(kOutputFolder), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Z:\\typed\\elsewhere"));
-  picker = OpenPicker(run, kOutputBrowse, true);
-  if (!Check(picker != nullptr, L"output folder picker opens again")) return;
+  const HWND picker = OpenPicker(run, kOutputBrowse, true);
+  if (!Check(picker != nullptr, L"output folder picker opens")) return;
   PressDialogButton(picker, IDCANCEL);
   WaitGone(picker, 10000);
   Sleep(200);
@@ -857,15 +871,24 @@ void CheckOutputPicker(const Running& run, const std::wstring& folder) {
             L"output folder picker cancelled: folder unchanged, typed text replaced");
 }
 
-void TakeScreenshot(const Options& options) {
-  if (options.shot_request.empty()) return;
-  DeleteFileW(options.shot_done.c_str());
-  const HANDLE f = CreateFileW(options.shot_request.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+// Asks the script for an action by a file "ACTION.request" in the shared
+// folder and waits for its "ACTION.done".
+bool AskHost(const Options& options, const std::wstring& action) {
+  if (options.host_folder.empty()) return false;
+  const std::wstring request = options.host_folder + action + L".request";
+  const std::wstring done = options.host_folder + action + L".done";
+  DeleteFileW(done.c_str());
+  const HANDLE f = CreateFileW(request.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
-  const bool done = WaitFor([&] { return GetFileAttributesW(options.shot_done.c_str()) != INVALID_FILE_ATTRIBUTES; },
-                            20000);
-  DeleteFileW(options.shot_request.c_str());
-  Check(done, L"screenshot taken during the run");
+  const bool ok = WaitFor([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000);
+  DeleteFileW(request.c_str());
+  DeleteFileW(done.c_str());
+  return ok;
+}
+
+void TakeScreenshot(const Options& options) {
+  if (options.host_folder.empty()) return;
+  Check(AskHost(options, L"screenshot"), L"screenshot taken during the run");
 }
 
 // Waits for the job's closing message, answering every other message box
@@ -892,25 +915,25 @@ HWND WaitForClosingMessage(const Running& run, DWORD timeout_ms, std::vector<std
 
 // Every box shown must be one the command line reported; with
 // all_failures, every failure it reported must have shown, in its order.
-void CheckRunMessages(const std::vector<std::wstring>& shown, const Options& options, bool all_failures,
+void CheckRunMessages(const std::vector<std::wstring>& shown, const Report& report, bool all_failures,
                       std::wstring_view name) {
   std::wstring detail = L"shown:";
   for (const auto& t : shown) detail += L" " + Quoted(t);
   detail += L"; reported failures:";
-  for (const auto& t : options.failures) detail += L" " + Quoted(t);
+  for (const auto& t : report.failures) detail += L" " + Quoted(t);
   bool ok = true;
   std::size_t next_failure = 0;
   for (const auto& t : shown) {
-    if (next_failure < options.failures.size() && t == options.failures[next_failure]) {
+    if (next_failure < report.failures.size() && t == report.failures[next_failure]) {
       ++next_failure;
       continue;
     }
     bool known = false;
-    for (const auto& w : options.warnings) known = known || w == t;
-    for (const auto& f : options.failures) known = known || (!all_failures && f == t);
+    for (const auto& w : report.warnings) known = known || w == t;
+    for (const auto& f : report.failures) known = known || (!all_failures && f == t);
     ok = ok && known;
   }
-  if (all_failures) ok = ok && next_failure == options.failures.size();
+  if (all_failures) ok = ok && next_failure == report.failures.size();
   Check(ok, name, detail);
 }
 
@@ -925,7 +948,7 @@ void CheckFullRun(const Running& run, const Options& options) {
   std::vector<std::wstring> shown;
   std::wstring text;
   const HWND box = WaitForClosingMessage(run, 180000, &shown, &text);
-  CheckRunMessages(shown, options, true, L"full run showed the failures the command line reported");
+  CheckRunMessages(shown, options.conversion, true, L"full run showed the failures the command line reported");
   if (!CheckText(text, L"変換終了しました", L"full run ends with its closing message")) {
     if (box) PressDialogButton(box, IDOK);
     return;
@@ -960,6 +983,57 @@ void CheckFullRun(const Running& run, const Options& options) {
   Check(FilesMatching(out, L"*.part").empty(), L"no temporary file left behind");
   Check(GetFileAttributesW(L"Z:\\typed\\but\\not\\picked") == INVALID_FILE_ATTRIBUTES,
         L"typed output folder not used without the picker");
+  Check(GetFileAttributesW((options.work + L"seen.dmp").c_str()) == INVALID_FILE_ATTRIBUTES,
+        L"no listing written without the D key");
+}
+
+// Under Wine the key goes through the X server: Wine takes the keyboard
+// state from X whenever the focus moves to another window (the message
+// boxes of a run), which would release a key only Windows had seen.
+void PressKey(const Options& options, WORD key, bool down) {
+  const std::wstring action = std::wstring(down ? L"keydown-" : L"keyup-") + static_cast<wchar_t>(key + 'a' - 'A');
+  if (AskHost(options, action)) return;
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &input, sizeof input);
+}
+
+// With the D key held down when the scenario build has unpacked the
+// archive, the build writes the listing "seen.dmp" beside the output folder
+// instead of the scenario database.
+void CheckListingRun(const Running& run, const Options& options) {
+  if (options.expected_listing.empty()) {
+    PrintUtf8(L"note: the command line wrote no listing; the D key run is left out\n");
+    return;
+  }
+  const std::wstring folder = options.work + L"listing\\";
+  const std::wstring out = folder + L"out";
+  if (!CheckText(PickOutputFolder(run, out), out, L"output folder for the listing run picked")) return;
+  SelectRowWithData(run.item(kModeList), 1);
+  PressKey(options, 'D', true);
+  PressDialogButton(run.dialog, kStartStop);
+  std::vector<std::wstring> shown;
+  std::wstring text;
+  const HWND box = WaitForClosingMessage(run, 120000, &shown, &text);
+  PressKey(options, 'D', false);
+  CheckRunMessages(shown, options.listing, true, L"listing run showed the failures the command line reported");
+  CheckText(text, L"変換終了しました", L"listing run ends with its closing message");
+  if (box) {
+    PressDialogButton(box, IDOK);
+    WaitGone(box, 5000);
+  }
+  Check(WaitFor([&] { return IsIdle(run); }, 10000), L"after the listing run: button reads start");
+  bool ok_want = false, ok_got = false;
+  const auto want = ReadWholeFile(options.expected_listing, &ok_want);
+  const auto got = ReadWholeFile(folder + L"seen.dmp", &ok_got);
+  Check(ok_want && ok_got && want == got, L"D key: seen.dmp beside the output folder, byte-identical to the command line's",
+        L"sizes " + std::to_wstring(got.size()) + L" and " + std::to_wstring(want.size()) + (ok_got ? L"" : L" (not written)"));
+  const auto databases = FilesMatching(WithBackslash(out), L"*.pdb");
+  Check(databases.empty(), L"D key: no scenario database written", L"found " + Joined(databases));
+  SelectRowWithData(run.item(kModeList), 0);
 }
 
 void CheckCancelledRun(const Running& run, const Options& options, const std::wstring& out) {
@@ -972,7 +1046,7 @@ void CheckCancelledRun(const Running& run, const Options& options, const std::ws
   std::vector<std::wstring> shown;
   std::wstring text;
   const HWND box = WaitForClosingMessage(run, 120000, &shown, &text);
-  CheckRunMessages(shown, options, false, L"cancelled run showed no message the command line did not report");
+  CheckRunMessages(shown, options.conversion, false, L"cancelled run showed no message the command line did not report");
   CheckText(text, L"変換中止しました", L"cancelled run ends with the cancel message");
   if (box) {
     PressDialogButton(box, IDOK);
@@ -1120,6 +1194,10 @@ void RunChecks(const Options& options) {
   const std::wstring cancel_out = options.work + L"cancel-out";
   CreateDirectoryW(pick.c_str(), nullptr);
   CreateDirectoryW(cancel_out.c_str(), nullptr);
+  // Made before the program starts: Wine's folder browser does not always
+  // see folders made while the program runs.
+  CreateDirectoryW((options.work + L"listing").c_str(), nullptr);
+  CreateDirectoryW((options.work + L"listing\\out").c_str(), nullptr);
   const HANDLE ini = CreateFileW((pick + L"gameexe.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (ini != INVALID_HANDLE_VALUE) CloseHandle(ini);
 
@@ -1144,6 +1222,7 @@ void RunChecks(const Options& options) {
   CheckFullRun(run, options);
   CheckOutputPicker(run, cancel_out);
   CheckCancelledRun(run, options, cancel_out);
+  CheckListingRun(run, options);
   CheckAboutBox(run);
   PostMessageW(run.main_window, WM_COMMAND, MAKEWPARAM(40002, 0), 0);
   DWORD code = 1;
@@ -1179,7 +1258,7 @@ void RunChecks(const Options& options) {
 
 // The command line's report, UTF-8, one "error: TEXT" or "warning: TEXT"
 // a line.
-void ReadMessages(const std::wstring& path, Options* options) {
+void ReadMessages(const std::wstring& path, Report* report) {
   bool ok = false;
   const auto bytes = ReadWholeFile(path, &ok);
   if (!ok || bytes.empty()) return;
@@ -1194,8 +1273,8 @@ void ReadMessages(const std::wstring& path, Options* options) {
     if (end == std::wstring::npos) end = text.size();
     std::wstring line = text.substr(start, end - start);
     if (!line.empty() && line.back() == L'\r') line.pop_back();
-    if (line.rfind(L"error: ", 0) == 0) options->failures.push_back(line.substr(7));
-    if (line.rfind(L"warning: ", 0) == 0) options->warnings.push_back(line.substr(9));
+    if (line.rfind(L"error: ", 0) == 0) report->failures.push_back(line.substr(7));
+    if (line.rfind(L"warning: ", 0) == 0) report->warnings.push_back(line.substr(9));
     start = end + 1;
   }
 }
@@ -1223,13 +1302,15 @@ int wmain(int argc, wchar_t** argv) {
     } else if (key == L"--format") {
       options.format = static_cast<int>(std::wcstol(value.c_str(), nullptr, 0));
     } else if (key == L"--messages") {
-      ReadMessages(value, &options);
+      ReadMessages(value, &options.conversion);
+    } else if (key == L"--expect-listing") {
+      options.expected_listing = value;
+    } else if (key == L"--listing-messages") {
+      ReadMessages(value, &options.listing);
     } else if (key == L"--expect") {
       options.expected.push_back(value);
-    } else if (key == L"--shot-request") {
-      options.shot_request = value;
-    } else if (key == L"--shot-done") {
-      options.shot_done = value;
+    } else if (key == L"--host-folder") {
+      options.host_folder = WithBackslash(value);
     } else {
       std::fwprintf(stderr, L"unknown option %ls\n", argv[i]);
       return 2;

@@ -44,7 +44,7 @@ for tool in tidemark sample_game; do
 done
 
 # --- packages -------------------------------------------------------------
-packages=(g++-mingw-w64-i686 wine wine32:i386 xvfb fonts-ipafont-gothic imagemagick cmake make)
+packages=(g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool fonts-ipafont-gothic imagemagick cmake make)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -87,6 +87,19 @@ for db in sorelpdt.pdb sorelsen.pdb; do
   [ -f "$test_dir/expected/$db" ] && expected+=("$test_dir/expected/$db")
 done
 [ ${#expected[@]} -gt 0 ] || fail "the command line wrote no database: nothing to compare with"
+
+# The listing the D key asks for, as the command line writes it: seen.dmp
+# in the parent of the output folder.
+mkdir -p "$test_dir/listing/out"
+"$linux_build/tidemark" convert --game "$test_dir/game" --out "$test_dir/listing/out" \
+  --format "$format_name" --mode scenario --listing >"$test_dir/listing.log" 2>&1
+listing_status=$?
+case $listing_status in
+  0 | 1) ;;
+  *) cat "$test_dir/listing.log"; fail "tidemark convert --listing failed with status $listing_status" ;;
+esac
+grep -E '^(error|warning): ' "$test_dir/listing.log" >"$test_dir/listing-messages.txt"
+[ -f "$test_dir/listing/seen.dmp" ] || fail "tidemark convert --listing wrote no seen.dmp"
 echo "command line wrote: $(cd "$test_dir/expected" && ls | tr '\n' ' ')(status $convert_status)"
 [ -s "$test_dir/messages.txt" ] && { echo "and reported:"; cat "$test_dir/messages.txt"; }
 
@@ -148,18 +161,25 @@ rm -rf "$work_dir"
 mkdir -p "$work_dir"
 
 # --- the driver -------------------------------------------------------------
-shot_request=$test_dir/screenshot.request
-shot_done=$test_dir/screenshot.done
+# The driver asks for what only this side can do through files in a shared
+# folder: a screenshot of the display, a key pressed on the X server.
+host_folder=$test_dir/host
+mkdir -p "$host_folder"
 screenshot=$win_build/tidemark-exe-run.png
 rm -f "$screenshot"
 (
-  # Takes the screenshot when the driver asks for it (it holds the dialog
-  # at the end of a run meanwhile); ends with the driver at the latest.
   for _ in $(seq 4000); do
-    if [ -e "$shot_request" ] && [ ! -e "$shot_done" ]; then
-      import -display ":$display" -window root "$screenshot" >>"$test_dir/import.log" 2>&1
-      touch "$shot_done"
-    fi
+    for request in "$host_folder"/*.request; do
+      [ -e "$request" ] || continue
+      action=$(basename "$request" .request)
+      [ -e "$host_folder/$action.done" ] && continue
+      case $action in
+        screenshot) import -display ":$display" -window root "$screenshot" >>"$test_dir/host.log" 2>&1 ;;
+        keydown-d) timeout 10 xdotool keydown d >>"$test_dir/host.log" 2>&1 ;;
+        keyup-d) timeout 10 xdotool keyup d >>"$test_dir/host.log" 2>&1 ;;
+      esac
+      touch "$host_folder/$action.done"
+    done
     sleep 0.1
   done
 ) &
@@ -170,8 +190,9 @@ args=(--exe "$(winepath -w "$win_build/tidemark.exe")"
       --work "$(winepath -w "$work_dir")"
       --format "$format_code"
       --messages "$(winepath -w "$test_dir/messages.txt")"
-      --shot-request "$(winepath -w "$shot_request")"
-      --shot-done "$(winepath -w "$shot_done")")
+      --expect-listing "$(winepath -w "$test_dir/listing/seen.dmp")"
+      --listing-messages "$(winepath -w "$test_dir/listing-messages.txt")"
+      --host-folder "$(winepath -w "$host_folder")")
 for e in "${expected[@]}"; do
   args+=(--expect "$(winepath -w "$e")")
 done
