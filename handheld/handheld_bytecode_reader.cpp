@@ -30,6 +30,9 @@ class FieldReader {
 
   bool ok() const { return ok_; }
   std::size_t pos() const { return pos_; }
+  std::uint32_t offset() const { return Offset(); }
+  job::ByteView record() const { return record_; }
+  std::uint32_t base() const { return base_; }
   bool at_end() const { return pos_ >= record_.size(); }
   std::uint8_t Peek() const { return at_end() ? 0 : record_[pos_]; }
   std::size_t Remaining() const { return record_.size() - pos_; }
@@ -147,6 +150,7 @@ void ReadCondition(FieldReader& r, Instruction& ins) {
 int InlineValueCount(std::uint32_t kind) { return kind == 0x02 ? 2 : 1; }
 
 void ReadChoice(FieldReader& r, Instruction& ins, const TextRecords* texts) {
+  // The texts tell text positions from inline value items; see the header.
   const std::size_t mark = r.Mark();
   const std::uint32_t count = r.Byte(FieldRole::kCount);
   if (!r.ok()) return;
@@ -184,7 +188,108 @@ void ReadChoice(FieldReader& r, Instruction& ins, const TextRecords* texts) {
   }
 }
 
-void ReadOperands(FieldReader& r, Instruction& ins, const TextRecords* texts) {
+// Values as the converter writes them; a text position that names a text,
+// when the texts are at hand; a jump that stays within reach of the record (a file's two records together
+// are never much more than twice a record).
+bool FieldsPlausible(const Instruction& ins, std::uint32_t base, std::size_t record_size, const DecodeHints& hints) {
+  for (const Field& f : ins.fields) {
+    if (f.kind == FieldKind::kValue && (f.overlong || f.flag)) return false;
+    if (f.role == FieldRole::kText && hints.texts != nullptr && hints.texts->Find(f.value) == nullptr) return false;
+    if (f.role == FieldRole::kTarget && f.value > base + record_size + 0x10000) return false;
+  }
+  return true;
+}
+
+// True when the instructions from pos read soundly past cover_to and one
+// more after that (or the record ends).
+bool ReadsOnPast(job::ByteView record, std::size_t pos, std::size_t cover_to, std::uint32_t base,
+                 const DecodeHints& hints) {
+  DecodeHints nested = hints;
+  nested.look_ahead = false;
+  bool past = false;
+  for (;;) {
+    if (pos >= record.size() || IsPadAt(record, pos, base)) return pos >= cover_to;
+    const Instruction next = DecodeInstruction(record, pos, base, nested);
+    if (!next.fault.empty() || next.cut_off || next.condition_cut ||
+        !FieldsPlausible(next, base, record.size(), hints)) {
+      return false;
+    }
+    pos += next.size;
+    if (past) return true;
+    past = pos >= cover_to;
+  }
+}
+
+// How far back from the proof of a run-on list the reader looks for the
+// instruction that was taken for values.
+constexpr std::size_t kRunOnSearch = 16;
+
+// The values of a 0x5B list, which has no end mark. Like the handheld, the
+// reader takes values while the next byte could begin one (bit 7 clear),
+// up to the end of the record. Two things prove that it has taken bytes
+// that are no list values: a value the converter never writes (not in its
+// shortest form, or with the flag bit), and a stop at bytes that are
+// neither a value nor a text instruction (with the texts at hand: one
+// naming a text). Then the reader goes back to the latest value from
+// which the bytes read as sound instructions past the proof, and marks the
+// list as running on.
+void ReadOpenList(FieldReader& r, Instruction& ins, const DecodeHints& hints) {
+  std::vector<std::size_t> ends = {r.pos()};
+  std::vector<std::size_t> field_counts = {ins.fields.size()};
+  std::size_t proof_end = 0;    // past the first byte that proves a run-on
+  std::size_t proof_index = 0;  // the latest end the list may be cut back to
+  bool bad_value = false;       // the bytes after the last value form none
+  while (r.ok() && !r.at_end() && r.Peek() < 0x80 && !r.PadNext()) {
+    const std::size_t mark = r.Mark();
+    const std::size_t fields = ins.fields.size();
+    r.Value();
+    if (!r.ok()) {
+      r.Rewind(mark, fields);
+      bad_value = true;
+      break;
+    }
+    const Field& value = ins.fields.back();
+    if ((value.overlong || value.flag) && proof_end == 0) {
+      proof_end = r.pos();
+      proof_index = ends.size() - 1;
+    }
+    ends.push_back(r.pos());
+    field_counts.push_back(ins.fields.size());
+  }
+  if (proof_end == 0 && !r.at_end() && !r.PadNext()) {
+    // A text instruction may follow; with the texts at hand, only one whose
+    // position names a text.
+    const bool text_follows =
+        !bad_value && r.Peek() >= 0xFC &&
+        (hints.texts == nullptr ||
+         (r.Remaining() >= 4 && hints.texts->Find(job::LoadU24BE(r.record(), r.pos() + 1)) != nullptr));
+    if (!text_follows) {
+      proof_end = r.pos() + 1;
+      if (ends.size() < 2) {
+        // Not a single value to give back: nothing to cut.
+        ins.list_runs_on = true;
+        ins.list_runs_on_at = r.offset();
+        return;
+      }
+      proof_index = ends.size() - 2;  // the last value ends at the wrong byte
+    }
+  }
+  if (proof_end == 0) return;
+  ins.list_runs_on = true;
+  ins.list_runs_on_at = r.base() + static_cast<std::uint32_t>(ends[proof_index]);
+  if (!hints.look_ahead) return;
+  const std::size_t lowest = proof_index > kRunOnSearch ? proof_index - kRunOnSearch : 0;
+  for (std::size_t j = proof_index + 1; j-- > lowest;) {
+    if (ReadsOnPast(r.record(), ends[j], proof_end, r.base(), hints)) {
+      r.Rewind(ends[j], field_counts[j]);
+      ins.list_runs_on_at = r.base() + static_cast<std::uint32_t>(ends[j]);
+      return;
+    }
+  }
+}
+
+void ReadOperands(FieldReader& r, Instruction& ins, const DecodeHints& hints) {
+  const TextRecords* texts = hints.texts;
   auto sub = [&] { return r.Subcode(); };
   switch (ins.opcode) {
     case 0x01:
@@ -273,7 +378,7 @@ void ReadOperands(FieldReader& r, Instruction& ins, const TextRecords* texts) {
     case 0x5B:
       if (const int s = sub(); s == 0x01 || s == 0x02) {
         r.Value();
-        while (r.ok() && !r.at_end() && r.Peek() < 0x80 && !r.PadNext()) r.Value();
+        ReadOpenList(r, ins, hints);
         ins.open_ended = true;
       }
       return;
@@ -306,6 +411,12 @@ void ReadOperands(FieldReader& r, Instruction& ins, const TextRecords* texts) {
 
 Instruction DecodeInstruction(job::ByteView record, std::size_t pos, std::uint32_t base,
                               const TextRecords* texts) {
+  DecodeHints hints;
+  hints.texts = texts;
+  return DecodeInstruction(record, pos, base, hints);
+}
+
+Instruction DecodeInstruction(job::ByteView record, std::size_t pos, std::uint32_t base, const DecodeHints& hints) {
   Instruction ins;
   ins.offset = base + static_cast<std::uint32_t>(pos);
   if (pos >= record.size()) {
@@ -314,7 +425,7 @@ Instruction DecodeInstruction(job::ByteView record, std::size_t pos, std::uint32
   }
   ins.opcode = record[pos];
   FieldReader r(record, pos + 1, base, ins);
-  ReadOperands(r, ins, texts);
+  ReadOperands(r, ins, hints);
   ins.size = static_cast<std::uint32_t>(r.pos() - pos);
   return ins;
 }
@@ -329,7 +440,7 @@ namespace {
 
 // Decodes one record to its end. Returns false when an instruction was
 // cut off by the record's end.
-bool DecodeRecord(job::ByteView record, std::size_t start, std::uint32_t base, const TextRecords* texts,
+bool DecodeRecord(job::ByteView record, std::size_t start, std::uint32_t base, const DecodeHints& hints,
                   ScenarioCode& code) {
   std::size_t pos = start;
   while (pos < record.size()) {
@@ -337,7 +448,7 @@ bool DecodeRecord(job::ByteView record, std::size_t start, std::uint32_t base, c
       code.pad_offsets.push_back(base + static_cast<std::uint32_t>(pos));
       return true;
     }
-    Instruction ins = DecodeInstruction(record, pos, base, texts);
+    Instruction ins = DecodeInstruction(record, pos, base, hints);
     const bool cut = ins.cut_off;
     pos += ins.size == 0 ? 1 : ins.size;
     code.instructions.push_back(std::move(ins));
@@ -346,12 +457,9 @@ bool DecodeRecord(job::ByteView record, std::size_t start, std::uint32_t base, c
   return true;
 }
 
-}  // namespace
-
-ScenarioCode DecodeScenarioCode(job::ByteView first, const job::ByteView* second,
-                                const TextRecords* texts) {
+ScenarioCode DecodeOnce(job::ByteView first, const job::ByteView* second, const DecodeHints& hints) {
   ScenarioCode code;
-  DecodeRecord(first, 0, 0, texts, code);
+  DecodeRecord(first, 0, 0, hints, code);
   const std::size_t first_count = code.instructions.size();
 
   // Where the first jump past the threshold ends is where the file must
@@ -398,8 +506,16 @@ ScenarioCode DecodeScenarioCode(job::ByteView first, const job::ByteView* second
     code.faults.push_back(Format("the split marker holds %llu, but the byte after it is at %llu", marker,
                                  code.split_offset + 4ull));
   }
-  DecodeRecord(*second, 4, code.split_offset, texts, code);
+  DecodeRecord(*second, 4, code.split_offset, hints, code);
   return code;
+}
+
+}  // namespace
+
+ScenarioCode DecodeScenarioCode(job::ByteView first, const job::ByteView* second, const TextRecords* texts) {
+  DecodeHints hints;
+  hints.texts = texts;
+  return DecodeOnce(first, second, hints);
 }
 
 }  // namespace handheld

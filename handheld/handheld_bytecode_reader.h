@@ -18,9 +18,15 @@
 //    the one-byte form that unknown choice subcodes leave. Without the
 //    texts every item is taken as a text. Value items after the last text
 //    are not found either way.
-//  - the value list of 0x5B 0x01 and 0x02 has no end mark: values are read
-//    up to the first byte that cannot start a value (bit 7 set) or the end
-//    of the record, and the instruction is marked open_ended.
+//  - the value list of 0x5B 0x01 and 0x02 has no end mark. The reader
+//    takes values while the next byte could start one (bit 7 clear), up
+//    to the end of the record, as the handheld must, and marks the
+//    instruction open_ended. Only a list followed by a text instruction
+//    (0xFC-0xFF) or the end of its record is read right for sure; another
+//    instruction after it is taken for values. Where that shows (a value
+//    not in its shortest form, a stop at a byte that starts no text) the
+//    instruction is marked list_runs_on and the list is cut back to the
+//    latest value from which the bytes read as instructions again.
 //
 // Contract: never reads outside the record bytes it is given. Malformed
 // input gives instructions with a fault sentence (unknown opcode: one
@@ -70,14 +76,23 @@ struct Instruction {
   int subcode = -1;  // -1: the form writes no subcode byte
   std::vector<Field> fields;  // after opcode and subcode, in order
   bool condition_cut = false;  // 0x15 whose condition met a byte that is no token: no target
-  bool open_ended = false;     // 0x5B list read up to a guess (see above)
+  bool open_ended = false;     // 0x5B list, which has no end mark (see above)
+  bool list_runs_on = false;   // ... and has taken bytes that are no list values
+  std::uint32_t list_runs_on_at = 0;  // where the instruction taken for values starts
   bool lone_choice = false;    // 0x58 written alone
   bool cut_off = false;        // runs past the end of its record
   std::string fault;           // empty when well formed
 };
 
+// What the reader may lean on where the bytes alone do not tell.
+struct DecodeHints {
+  const TextRecords* texts = nullptr;  // null: every choice item is a text
+  bool look_ahead = true;  // off for the decodes a look back at a list makes
+};
+
 // Decodes the instruction at pos of record, whose first byte is at
-// offset base of the file's bytecode. texts may be null.
+// offset base of the file's bytecode.
+Instruction DecodeInstruction(job::ByteView record, std::size_t pos, std::uint32_t base, const DecodeHints& hints);
 Instruction DecodeInstruction(job::ByteView record, std::size_t pos, std::uint32_t base,
                               const TextRecords* texts);
 

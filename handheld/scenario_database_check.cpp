@@ -113,9 +113,10 @@ void CheckInstruction(const Instruction& ins, const ScenarioCode& code, const Te
     faults.Add(Format("the condition at %05llX ends in the byte %02llX, which is no token, and has no target",
                       ins.offset, ins.fields.empty() ? 0 : ins.fields.back().value));
   }
-  if (ins.open_ended) {
-    faults.Add(Format("the value list of 5B %02llX at %05llX has no end mark; the device cannot tell where it ends",
-                      static_cast<unsigned long long>(ins.subcode), ins.offset));
+  if (ins.list_runs_on) {
+    faults.Add(Format("the value list of 5B %02llX at %05llX runs on over the instruction at %05llX: "
+                      "without an end mark the handheld takes it for values",
+                      static_cast<unsigned long long>(ins.subcode), ins.offset, ins.list_runs_on_at));
   }
   for (const Field& f : ins.fields) {
     switch (f.role) {
@@ -147,7 +148,7 @@ void CheckInstruction(const Instruction& ins, const ScenarioCode& code, const Te
     if (f.kind == FieldKind::kValue && f.flag) {
       faults.Add(Format("the value at %05llX has its flag bit set, which the converter never writes", f.offset));
     }
-    if (f.kind == FieldKind::kValue && f.overlong) {
+    if (f.kind == FieldKind::kValue && f.overlong && !ins.list_runs_on) {
       faults.Add(Format("the value %llu at %05llX takes %llu bytes, more than it needs", f.value, f.offset, f.size));
     }
   }
@@ -176,6 +177,7 @@ ScenarioDatabaseReport CheckScenarioDatabase(job::ByteView file) {
   report.texts = ReadTextRecords(text_bytes);
   for (const std::string& f : report.texts.faults) report.faults.push_back(f);
 
+  std::size_t open_lists = 0;
   for (std::size_t n = 0; n < report.files.size(); ++n) {
     ScenarioFile& f = report.files[n];
     const PdbRecord& first = pdb.records[f.first_entry];
@@ -186,7 +188,15 @@ ScenarioDatabaseReport CheckScenarioDatabase(job::ByteView file) {
     f.code = DecodeScenarioCode(f.first, f.has_second ? &f.second : nullptr, &report.texts);
     FileFaults faults(report.faults, n);
     for (const std::string& fault : f.code.faults) faults.Add(fault);
-    for (const Instruction& ins : f.code.instructions) CheckInstruction(ins, f.code, report.texts, faults);
+    for (const Instruction& ins : f.code.instructions) {
+      CheckInstruction(ins, f.code, report.texts, faults);
+      open_lists += ins.open_ended ? 1 : 0;
+    }
+  }
+  if (open_lists > 0) {
+    report.notes.push_back(Format("%llu value lists of 5B 01 or 5B 02, which have no end mark, read up to the next "
+                                  "byte that cannot start a value",
+                                  open_lists));
   }
   return report;
 }

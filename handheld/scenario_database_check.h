@@ -8,7 +8,8 @@
 // every jump lands on an instruction start, every text position on a
 // text, every image number within the image table (0 meaning none), every
 // scenario record index on a file of the table, every value in its
-// shortest form with the flag bit clear, and the split rules.
+// shortest form with the flag bit clear, and the split rules. A 0x5B list
+// (no end mark in this bytecode) is no fault: the count of them is a note.
 //
 // The report borrows from file; it must not outlive it.
 #pragma once
@@ -40,6 +41,9 @@ struct ScenarioDatabaseReport {
   std::vector<std::size_t> text_entries;  // record indices of the text records
   TextRecords texts;
   std::vector<std::string> faults;
+  // What the reader had to settle by judgement, not wrong in itself: the
+  // value lists of 0x5B that have no end mark.
+  std::vector<std::string> notes;
 };
 
 // More faults than this in one scenario file are summed up in one line.

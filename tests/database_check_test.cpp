@@ -214,6 +214,8 @@ TEST(ScenarioDatabaseCheck, ReportsBrokenDatabases) {
       {"unknown opcode", [](ScenarioFixture& f) { f.first[0] = Hex("01 07"); }, nullptr, "07 at 00001 is no opcode"},
       {"instruction cut by the record end", [](ScenarioFixture& f) { f.first[0] = Hex("01 1C 00 00"); }, nullptr,
        "runs past the end of its record"},
+      {"a value list running on over a jump", [](ScenarioFixture& f) { f.first[0] = Hex("5B 01 05 01 02 1C 00 00 9B 01 FF 00 00 02"); },
+       nullptr, "SEEN050: the value list of 5B 01 at 00000 runs on over the instruction at 00005"},
       {"condition cut by a non-token", [](ScenarioFixture& f) { f.first[0] = Hex("15 37 05 06 99 01"); }, nullptr,
        "ends in the byte 99"},
       {"62 scenario files", [](ScenarioFixture& f) { f.first.pop_back(); f.second.pop_back(); f.split.pop_back(); },

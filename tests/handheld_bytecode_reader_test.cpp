@@ -185,9 +185,48 @@ TEST(HandheldBytecodeReader, ValueListReadUpToAByteThatStartsNoValue) {
   const Instruction ins = DecodeInstruction(Hex("5B 01 05 01 41 00 FF 00 00 02"), 0, 0, nullptr);
   EXPECT_EQ(Render(ins), "5B/01 H5 H1 H40");
   EXPECT_TRUE(ins.open_ended);
+  EXPECT_FALSE(ins.list_runs_on);
   // The pad byte at the end of a record is not a list value.
   const Instruction padded = DecodeInstruction(Hex("5B 02 05 01 02 00"), 0, 0, nullptr);
   EXPECT_EQ(Render(padded), "5B/02 H5 H1 H2");
+  EXPECT_FALSE(padded.list_runs_on);
+}
+
+TEST(HandheldBytecodeReader, ValueListThatRunsOnOverAnInstruction) {
+  job::Bytes r0, r1;
+  const handheld::TextRecords texts = [&] {
+    r0 = Hex("00 00 61 00 62 00");
+    const job::ByteView records[] = {r0};
+    return handheld::ReadTextRecords(records);
+  }();
+  const struct {
+    const char* name;
+    const char* bytes;
+    const char* expected;  // the list, cut back
+    std::uint32_t runs_on_at;
+  } cases[] = {
+      // The jump's last byte has bit 7 set and starts no text.
+      {"jump ending in a byte with bit 7", "5B 01 05 01 02 1C 00 00 9B 01 FE 00 00 02", "5B/01 H5 H1 H2", 5},
+      // The jump's last byte looks like a text opcode, but 01 FE 00 names no text.
+      {"jump ending in FC", "5B 01 05 01 1C 00 28 FC 01 FE 00 00 02", "5B/01 H5 H1", 4},
+      // 42 92 would be a value with the flag bit, which the converter never writes.
+      {"jump ending in a flagged value", "5B 01 05 01 02 1C 00 42 92 01 FE 00 00 04", "5B/01 H5 H1 H2", 5},
+  };
+  for (const auto& c : cases) {
+    const job::Bytes bytes = Hex(c.bytes);
+    const Instruction ins = DecodeInstruction(bytes, 0, 0, &texts);
+    EXPECT_TRUE(ins.list_runs_on) << c.name;
+    EXPECT_EQ(Render(ins), c.expected) << c.name;
+    EXPECT_EQ(ins.list_runs_on_at, c.runs_on_at) << c.name;
+    // What follows reads as the jump it is.
+    const handheld::ScenarioCode code = DecodeScenarioCode(bytes, nullptr, &texts);
+    ASSERT_GE(code.instructions.size(), 2u) << c.name;
+    EXPECT_EQ(code.instructions[1].opcode, 0x1C) << c.name;
+    EXPECT_EQ(code.instructions[1].fault, "") << c.name;
+  }
+  // A value in more bytes than it needs proves a run-on too, wherever the
+  // reader then cuts the list.
+  EXPECT_TRUE(DecodeInstruction(Hex("5B 01 05 01 1C 00 40 03 01 FE 00 00 02"), 0, 0, &texts).list_runs_on);
 }
 
 // Text record 0 holds "a" at 2 and "b" at 4; record 1 holds "c" at 0x010000.
