@@ -15,13 +15,17 @@
 #include "image/image_database.h"
 #include "image/image_name_table.h"
 #include "image/image_record.h"
+#include "job/byte_reader.h"
 #include "job/conversion_settings.h"
 #include "job/file_access.h"
 #include "job/host.h"
 #include "job/palm_database.h"
+#include "scenario/scenario_database.h"
 #include "tools/archive_packer.h"
 #include "tools/pdt_encoder.h"
+#include "tools/sample_scenario.h"
 #include "tools/synthetic_picture.h"
+#include "tools/synthetic_scenario.h"
 
 namespace {
 
@@ -258,6 +262,60 @@ void AddScenarioSeeds(Corpus& corpus) {
   for (const char* code : game_code) corpus.Add("instruction_decoder_fuzzer", Concat({job::Bytes(0x63, 0), Hex(code)}));
 }
 
+// Game scenario files: the sample game's (the short ones; a long file
+// slows every run) and synthetic ones of every instruction row, for the
+// passes, the listing and the walker; and the scenario database the real
+// build writes from the sample game's archive.
+void AddGameScenarioSeeds(Corpus& corpus, const fs::path& scratch) {
+  std::vector<job::Bytes> files;
+  for (const auto& [name, bytes] : tools::MakeSampleScenarioFiles()) {
+    if (bytes.size() <= 16 * 1024) files.push_back(bytes);
+  }
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    tools::SyntheticScenarioOptions options;
+    options.seed = seed;
+    options.code_bytes = 1500 * seed;
+    options.new_texts = 10 * seed;
+    options.edge_values = seed % 2 == 0;
+    options.stray_targets = seed % 3 == 0;
+    files.push_back(tools::MakeSyntheticScenario(options));
+  }
+  for (const job::Bytes& f : files) {
+    corpus.Add("scenario_passes_fuzzer", f);
+    corpus.Add("scenario_listing_fuzzer", f);
+    corpus.Add("instruction_decoder_fuzzer", f);
+  }
+
+  const fs::path game = scratch / "scenario-game";
+  if (!tools::WriteSampleScenario(game)) return;
+  const job::FileContents archive = job::ReadFileBounded(game / "dat" / "seen.txt", 1 << 24);
+  if (archive.status == job::ReadStatus::kOk) {
+    corpus.Add("archive_fuzzer", archive.bytes);
+    corpus.Add("archive_extraction_fuzzer", archive.bytes);
+  }
+  job::ConversionSettings settings;
+  settings.game_folder = game;
+  settings.output_folder = scratch / "scenario-out";
+  std::error_code ec;
+  fs::create_directories(settings.output_folder, ec);
+  SilentHost host;
+  scenario::BuildScenarioDatabase(settings, host, 1000, 0);
+  const job::FileContents db = job::ReadFileBounded(settings.output_folder / "sorelsen.pdb", 1 << 24);
+  if (db.status != job::ReadStatus::kOk) return;
+  corpus.Add("handheld_database_fuzzer", db.bytes);
+  // Its small records as first records of the bytecode reader's input.
+  const std::size_t entries = job::LoadU16BE(db.bytes, 76);
+  for (std::size_t i = 0; i + 1 < entries && i < 63; ++i) {
+    const std::size_t begin = job::LoadU32BE(db.bytes, 78 + 8 * i);
+    const std::size_t end = job::LoadU32BE(db.bytes, 78 + 8 * (i + 1));
+    if (end <= begin || end > db.bytes.size() || end - begin > 4096) continue;
+    job::Bytes seed = {0x00, static_cast<std::uint8_t>((end - begin) >> 8), static_cast<std::uint8_t>(end - begin)};
+    seed.insert(seed.end(), db.bytes.begin() + static_cast<std::ptrdiff_t>(begin),
+                db.bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    corpus.Add("handheld_bytecode_fuzzer", seed);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,6 +336,7 @@ int main(int argc, char** argv) {
   AddArchiveSeeds(corpus);
   AddImageDatabaseSeeds(corpus, scratch);
   AddScenarioSeeds(corpus);
+  AddGameScenarioSeeds(corpus, scratch);
   fs::remove_all(scratch, ec);
   std::printf("fuzz_seeds: %d seeds in %s\n", corpus.total(), root.string().c_str());
   return corpus.ok() ? 0 : 1;
