@@ -74,7 +74,7 @@ class TextPool {
 
   // Number of distinct normalised texts.
   std::size_t size() const { return starts_.size() - 1; }
-  // The normalised text of an index.
+  // The normalised text of an index; valid until the next InternText.
   job::ByteView Text(std::size_t index) const;
 
   // Packs every text, in index order, into text records of about 32 KB that
