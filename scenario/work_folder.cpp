@@ -7,13 +7,33 @@
 
 namespace scenario {
 
+namespace {
+
+// Windows opens a device, not a file, for these names, also with an
+// extension ("NUL.TXT") or trailing spaces: a write there would reach a
+// printer or a serial port instead of the work folder.
+bool IsDeviceName(std::string_view name) {
+  std::string_view base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  for (const std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (job::EqualsIgnoringAsciiCase(base, device)) return true;
+  }
+  if (base.size() == 4 && base[3] >= '0' && base[3] <= '9') {
+    const std::string_view stem = base.substr(0, 3);
+    return job::EqualsIgnoringAsciiCase(stem, "COM") || job::EqualsIgnoringAsciiCase(stem, "LPT");
+  }
+  return false;
+}
+
+}  // namespace
+
 bool IsSafeFileName(std::string_view name) {
   if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
   for (const char c : name) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F || c == '/' || c == '\\' || c == ':') return false;
   }
-  return true;
+  return !IsDeviceName(name);
 }
 
 WorkFolder::WorkFolder(const std::filesystem::path& output_folder) : path_(output_folder / "tmp") {

@@ -15,7 +15,9 @@ namespace scenario {
 
 // A file name that cannot reach outside the folder it is written into: not
 // empty, not ".", without "..", '/', '\\' or ':' (absolute paths, drive
-// letters, alternate streams) and without control characters.
+// letters, alternate streams), without control characters, and not one of
+// the names Windows keeps for devices (CON, NUL, COM1, LPT1, ..., with any
+// extension).
 bool IsSafeFileName(std::string_view name);
 
 class WorkFolder {
