@@ -61,6 +61,11 @@ fi
 
 # --- cross build ----------------------------------------------------------
 echo "== cross-building tidemark.exe into $win_build"
+# A build folder configured for another source tree is started afresh.
+if [ -f "$win_build/CMakeCache.txt" ] &&
+  ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$source_dir" "$win_build/CMakeCache.txt"; then
+  rm -rf "$win_build/CMakeCache.txt" "$win_build/CMakeFiles"
+fi
 cmake -S "$source_dir" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$win_build/configure.log" 2>&1 ||
   { cat "$win_build/configure.log"; fail "cross configure failed"; }
@@ -175,7 +180,12 @@ rm -f "$screenshot"
       [ -e "$host_folder/$action.done" ] && continue
       case $action in
         screenshot) import -display ":$display" -window root "$screenshot" >>"$test_dir/host.log" 2>&1 ;;
-        keydown-d) timeout 10 xdotool keydown d >>"$test_dir/host.log" 2>&1 ;;
+        keydown-d)
+          # The key goes to the window with the X focus; with no window
+          # manager on the display nobody gives it to the program's window.
+          timeout 10 xdotool search --name '^PalmSorel converter$' windowfocus >>"$test_dir/host.log" 2>&1
+          sleep 0.3
+          timeout 10 xdotool keydown d >>"$test_dir/host.log" 2>&1 ;;
         keyup-d) timeout 10 xdotool keyup d >>"$test_dir/host.log" 2>&1 ;;
       esac
       touch "$host_folder/$action.done"
