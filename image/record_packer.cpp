@@ -1,11 +1,22 @@
 #include "image/record_packer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
-#include "job/byte_writer.h"
+// On x86-64 the candidate search runs on vector compares: SSE2 always, and
+// AVX2 or AVX-512 when the processor has them (GCC and Clang only, which can
+// compile code for an instruction set the build does not assume).
+#if defined(__x86_64__) || defined(_M_X64)
+#define TIDEMARK_SCAN 1
+#include <immintrin.h>
+#if defined(__GNUC__)
+#define TIDEMARK_SCAN_WIDE 1
+#endif
+#endif
 
 namespace image {
 namespace {
@@ -51,19 +62,38 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
 
 inline std::uint32_t Load24(const std::uint8_t* p) { return p[0] | p[1] << 8 | static_cast<std::uint32_t>(p[2]) << 16; }
 
+inline std::uint32_t Load32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
 // Equal bytes at a and b (a before b), up to limit (<= 19); b + limit must
 // lie inside the data.
 inline int MatchLength(const std::uint8_t* a, const std::uint8_t* b, int limit) {
-  int k = 0;
   if constexpr (std::endian::native == std::endian::little) {
+    if (limit == 19) {
+      // The usual case, in three word compares: bytes 0-7, 8-15, 15-18.
+      std::uint64_t diff = Load64(a) ^ Load64(b);
+      if (diff != 0) return std::countr_zero(diff) / 8;
+      diff = Load64(a + 8) ^ Load64(b + 8);
+      if (diff != 0) return 8 + std::countr_zero(diff) / 8;
+      const std::uint32_t tail = (Load32(a + 15) ^ Load32(b + 15)) >> 8;
+      return tail != 0 ? 16 + std::countr_zero(tail) / 8 : 19;
+    }
+    int k = 0;
     while (k + 8 <= limit) {
       const std::uint64_t diff = Load64(a + k) ^ Load64(b + k);
       if (diff != 0) return k + std::countr_zero(diff) / 8;
       k += 8;
     }
+    while (k < limit && a[k] == b[k]) ++k;
+    return k;
+  } else {
+    int k = 0;
+    while (k < limit && a[k] == b[k]) ++k;
+    return k;
   }
-  while (k < limit && a[k] == b[k]) ++k;
-  return k;
 }
 
 // Method 2's candidate search as a loop over the candidates, each trimmed
@@ -213,6 +243,112 @@ class ChainSearch {
   std::array<std::int16_t, kMaxDistance + 1> candidate_of_;
 };
 
+#ifdef TIDEMARK_SCAN
+// The window scan: every position gets a one-byte digest of its next three
+// bytes (equal bytes, equal digests), and the candidates are laid out as 8
+// windows of 64 digests before the current position: distances 1-64, then
+// one window around each multiple of the row distance. A lane's distance
+// grows as its address falls, so lanes taken from the highest down, window
+// by window, come in candidate order. One vector compare of a window with
+// the current digest finds every candidate that may match 3 bytes or more;
+// the walk measures them (an unequal triple with an equal digest measures
+// short and cannot win), and each best length L strikes out the lanes whose
+// digest at L - 2 differs, since they cannot reach L + 1. When a recent
+// match's candidate still runs to the limit, only nearer candidates that
+// also run to the limit can take its place.
+//
+// It finds the same match as FindMatch whenever that match is 3 bytes or
+// longer. Positions whose windows reach before the data read a zero-padded
+// copy of its start; the padding's lanes are never taken, their distance
+// exceeding the position.
+constexpr int kScanWindows = 8;
+constexpr std::size_t kScanPadding = kMaxDistance + 64;
+constexpr std::size_t kFrontBytes = 2 * kScanPadding + 32;
+constexpr std::uint16_t kDigestFactors[3] = {0x9E37, 0x79B9, 0x7F4B};
+
+inline std::uint8_t Digest(const std::uint8_t* p) {
+  return static_cast<std::uint8_t>(
+      ((p[0] * kDigestFactors[0] + p[1] * kDigestFactors[1] + p[2] * kDigestFactors[2]) & 0xFFFF) >> 8);
+}
+
+struct ScanWindow {
+  int offset;               // of the window's first digest from the current position
+  std::size_t nearest;      // smallest distance in the window
+  std::uint64_t candidates; // lanes whose distance is in the table
+};
+
+struct ScanLayout {
+  std::array<ScanWindow, kScanWindows> windows;
+  std::array<std::int16_t, kMaxDistance + 1> candidate_of;
+};
+
+ScanLayout MakeScanLayout(const CandidateTable& table) {
+  ScanLayout layout{};
+  layout.candidate_of.fill(-1);
+  for (int i = 0; i < 256; ++i) layout.candidate_of[table[i]] = static_cast<std::int16_t>(i);
+  for (int v = 0; v < kScanWindows; ++v) {
+    const int offset = v == 0 ? -64 : -table[32 * v + 15] - 24;  // fine offset 0 is the row distance
+    layout.windows[v].offset = offset;
+    layout.windows[v].nearest = static_cast<std::size_t>(-(offset + 63));
+    for (int lane = 0; lane < 64; ++lane) {
+      const int distance = -(offset + lane);
+      if (distance >= 1 && distance <= kMaxDistance && layout.candidate_of[distance] >= 0) {
+        layout.windows[v].candidates |= std::uint64_t{1} << lane;
+      }
+    }
+  }
+  return layout;
+}
+
+const ScanLayout& ScanLayoutFor(const CandidateTable& table) {
+  static const ScanLayout narrow = MakeScanLayout(kNarrowCandidates);
+  static const ScanLayout wide = MakeScanLayout(kWideCandidates);
+  return &table == &kWideCandidates ? wide : narrow;
+}
+
+#define TIDEMARK_SCAN_NAMESPACE scan_sse2
+#define TIDEMARK_SCAN_BITS 128
+#include "image/window_match_scan.inc"
+#undef TIDEMARK_SCAN_NAMESPACE
+#undef TIDEMARK_SCAN_BITS
+
+#ifdef TIDEMARK_SCAN_WIDE
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+#define TIDEMARK_SCAN_NAMESPACE scan_avx2
+#define TIDEMARK_SCAN_BITS 256
+#include "image/window_match_scan.inc"
+#undef TIDEMARK_SCAN_NAMESPACE
+#undef TIDEMARK_SCAN_BITS
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw")
+#endif
+#define TIDEMARK_SCAN_NAMESPACE scan_avx512
+#define TIDEMARK_SCAN_BITS 512
+#include "image/window_match_scan.inc"
+#undef TIDEMARK_SCAN_NAMESPACE
+#undef TIDEMARK_SCAN_BITS
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif  // TIDEMARK_SCAN_WIDE
+#endif  // TIDEMARK_SCAN
+
 std::size_t EncodeRunLength(const std::uint8_t* data, std::size_t n, std::uint8_t* out) {
   std::uint8_t* o = out;
   std::uint8_t* open = nullptr;  // code byte of the open literal run
@@ -337,11 +473,7 @@ std::size_t PackImageRecord(const PackParams& params, job::Bytes& out) {
     case kPackRunLength:
       return AppendRecord(params, out, n + n / 128 + 2, true, EncodeRunLength);
     case kPackWindowMatch:
-      return AppendRecord(params, out, n + n / 32 + 2, true,
-                          [&](const std::uint8_t* data, std::size_t size, std::uint8_t* body) {
-                            ChainSearch search(data, size, CandidateDistances(params.kind));
-                            return EncodeWindowMatch(data, size, body, search);
-                          });
+      return detail::PackWindowMatchWith(params, out, detail::FastestSearch());
     default:
       return 0;
   }
@@ -349,12 +481,72 @@ std::size_t PackImageRecord(const PackParams& params, job::Bytes& out) {
 
 std::size_t PackImageRecordNaive(const PackParams& params, job::Bytes& out) {
   if ((params.kind & 0x0F) != kPackWindowMatch) return PackImageRecord(params, out);
+  return detail::PackWindowMatchWith(params, out, detail::MatchSearch::kNaive);
+}
+
+namespace detail {
+
+bool Available(MatchSearch search) {
+  switch (search) {
+    case MatchSearch::kNaive:
+    case MatchSearch::kChain:
+      return true;
+#ifdef TIDEMARK_SCAN
+    case MatchSearch::kScanSse2:
+      return true;
+#endif
+#ifdef TIDEMARK_SCAN_WIDE
+    case MatchSearch::kScanAvx2:
+      return __builtin_cpu_supports("avx2");
+    case MatchSearch::kScanAvx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#endif
+    default:
+      return false;
+  }
+}
+
+MatchSearch FastestSearch() {
+  static const MatchSearch fastest = [] {
+    // AVX2 before AVX-512: on the processors measured the wider compares did
+    // not pay for their cost.
+    for (MatchSearch s : {MatchSearch::kScanAvx2, MatchSearch::kScanAvx512, MatchSearch::kScanSse2}) {
+      if (Available(s)) return s;
+    }
+    return MatchSearch::kChain;
+  }();
+  return fastest;
+}
+
+std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, MatchSearch search) {
+  if (!Available(search)) search = MatchSearch::kChain;
   const std::size_t n = PackedDataSize(params);
+  const CandidateTable& table = CandidateDistances(params.kind);
   return AppendRecord(params, out, n + n / 32 + 2, true,
-                      [&](const std::uint8_t* data, std::size_t size, std::uint8_t* body) {
-                        NaiveSearch search{params};
-                        return EncodeWindowMatch(data, size, body, search);
+                      [&](const std::uint8_t* data, std::size_t size, std::uint8_t* body) -> std::size_t {
+                        switch (search) {
+                          case MatchSearch::kNaive: {
+                            NaiveSearch naive{params};
+                            return EncodeWindowMatch(data, size, body, naive);
+                          }
+#ifdef TIDEMARK_SCAN
+                          case MatchSearch::kScanSse2:
+                            return scan_sse2::Encode(data, size, table, body);
+#endif
+#ifdef TIDEMARK_SCAN_WIDE
+                          case MatchSearch::kScanAvx2:
+                            return scan_avx2::Encode(data, size, table, body);
+                          case MatchSearch::kScanAvx512:
+                            return scan_avx512::Encode(data, size, table, body);
+#endif
+                          default: {
+                            ChainSearch chain(data, size, table);
+                            return EncodeWindowMatch(data, size, body, chain);
+                          }
+                        }
                       });
 }
+
+}  // namespace detail
 
 }  // namespace image

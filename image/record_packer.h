@@ -57,4 +57,22 @@ std::size_t PackImageRecord(const PackParams& params, job::Bytes& out);
 // PackImageRecord must produce for method 2.
 std::size_t PackImageRecordNaive(const PackParams& params, job::Bytes& out);
 
+namespace detail {
+
+// The searches method 2 can run on; every one gives the same record.
+enum class MatchSearch {
+  kNaive,       // FindMatchNaive at every position
+  kChain,       // hash chain over 3-byte prefixes, portable
+  kScanSse2,    // vector compares over the candidate windows, x86-64
+  kScanAvx2,    // the same with AVX2, when the processor has it
+  kScanAvx512,  // the same with AVX-512, when the processor has it
+};
+bool Available(MatchSearch search);
+// The search PackImageRecord uses: the widest available scan, else the chain.
+MatchSearch FastestSearch();
+// Method 2 with the given search (the chain when it is not available here).
+std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, MatchSearch search);
+
+}  // namespace detail
+
 }  // namespace image

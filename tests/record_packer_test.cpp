@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -220,18 +222,40 @@ TEST(RecordPacker, FindMatchAgreesWithTheNaiveSearch) {
   }
 }
 
-TEST(RecordPacker, RecordsMatchTheNaiveSearch) {
-  for (const auto& [name, data] : Corpora()) {
-    for (std::uint8_t kind : {0x02, 0x12, 0x82, 0x92}) {
-      SCOPED_TRACE(name + " kind " + std::to_string(kind));
-      const PackParams params{data, 160, static_cast<int>(data.size() / 160), kind};
-      job::Bytes fast, naive;
-      PackImageRecord(params, fast);
-      PackImageRecordNaive(params, naive);
-      ASSERT_EQ(fast.size(), naive.size());
-      ASSERT_TRUE(fast == naive);
-      EXPECT_LT(fast.size(), data.size() + data.size() / 30 + 8);
+TEST(RecordPacker, EverySearchGivesTheNaiveSearchsRecords) {
+  using detail::MatchSearch;
+  for (MatchSearch search : {MatchSearch::kChain, MatchSearch::kScanSse2, MatchSearch::kScanAvx2, MatchSearch::kScanAvx512}) {
+    if (!detail::Available(search)) {
+      std::printf("search %d is not available here\n", static_cast<int>(search));
+      continue;
     }
+    for (const auto& [name, data] : Corpora()) {
+      for (std::uint8_t kind : {0x02, 0x12, 0x82, 0x92}) {
+        SCOPED_TRACE(name + " kind " + std::to_string(kind) + " search " + std::to_string(static_cast<int>(search)));
+        // Whole pictures, and short data that ends inside the first windows.
+        for (std::size_t size : {data.size(), std::size_t{3000}, std::size_t{40}, std::size_t{3}}) {
+          const PackParams params{job::ByteView(data).first(std::min(size, data.size())), 160,
+                                  static_cast<int>(size / 160) + 1, kind};
+          job::Bytes fast, naive;
+          detail::PackWindowMatchWith(params, fast, search);
+          PackImageRecordNaive(params, naive);
+          ASSERT_EQ(fast.size(), naive.size()) << size;
+          ASSERT_TRUE(fast == naive) << size;
+        }
+      }
+    }
+  }
+}
+
+TEST(RecordPacker, PackImageRecordUsesAnExactSearch) {
+  for (const auto& [name, data] : Corpora()) {
+    SCOPED_TRACE(name);
+    const PackParams params{data, 160, static_cast<int>(data.size() / 160), 0x12};
+    job::Bytes fast, naive;
+    PackImageRecord(params, fast);
+    PackImageRecordNaive(params, naive);
+    ASSERT_TRUE(fast == naive);
+    EXPECT_LT(fast.size(), data.size() + data.size() / 30 + 8);
   }
 }
 
