@@ -944,6 +944,15 @@ void CheckFullRun(const Running& run, const Options& options) {
   // Typed but never taken up by the picker: the job must not use it.
   Send(run.item(kOutputFolder), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Z:\\typed\\but\\not\\picked"));
   PressDialogButton(run.dialog, kStartStop);
+  // A picture of the run under way, if it lasts long enough to be caught;
+  // the checks below do not depend on it.
+  if (!options.host_folder.empty() &&
+      WaitFor([&] {
+        const std::wstring percent = TextOf(run.item(kPercent));
+        return percent != L"0.0%" && percent != L"100.0%";
+      }, 20000)) {
+    AskHost(options, L"screenshot-progress");
+  }
 
   std::vector<std::wstring> shown;
   std::wstring text;

@@ -171,7 +171,7 @@ mkdir -p "$work_dir"
 host_folder=$test_dir/host
 mkdir -p "$host_folder"
 screenshot=$win_build/tidemark-exe-run.png
-rm -f "$screenshot"
+rm -f "$screenshot" "$win_build/tidemark-exe-progress.png"
 (
   for _ in $(seq 4000); do
     for request in "$host_folder"/*.request; do
@@ -180,6 +180,8 @@ rm -f "$screenshot"
       [ -e "$host_folder/$action.done" ] && continue
       case $action in
         screenshot) import -display ":$display" -window root "$screenshot" >>"$test_dir/host.log" 2>&1 ;;
+        screenshot-progress)
+          import -display ":$display" -window root "$win_build/tidemark-exe-progress.png" >>"$test_dir/host.log" 2>&1 ;;
         keydown-d)
           # The key goes to the window with the X focus; with no window
           # manager on the display nobody gives it to the program's window.
@@ -211,7 +213,9 @@ echo "== running the GUI checks under Wine (display :$display)"
 timeout 360 wine "$win_build/tidemark_gui_test.exe" "${args[@]}" 2>>"$test_dir/wine.log" | tee "$test_dir/driver.log"
 status=${PIPESTATUS[0]}
 [ -f "$screenshot" ] && cp "$screenshot" "$linux_build/tidemark-exe-run.png" &&
-  echo "screenshot: $screenshot (copied to $linux_build/tidemark-exe-run.png)"
+  echo "screenshot at the end of the run: $screenshot (copied to $linux_build/)"
+[ -f "$win_build/tidemark-exe-progress.png" ] && cp "$win_build/tidemark-exe-progress.png" "$linux_build/" &&
+  echo "screenshot while converting: $win_build/tidemark-exe-progress.png (copied to $linux_build/)"
 if ! grep -Eq '^[0-9]+ passed, [0-9]+ failed$' "$test_dir/driver.log"; then
   echo "the driver ended without its summary (status $status); Wine's output:"
   tail -20 "$test_dir/wine.log"
