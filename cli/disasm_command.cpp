@@ -167,26 +167,35 @@ class Listing {
     }
   }
 
+  // The condition as written, its opening '(' restored: comparisons in
+  // words, the two connectives by token (which is "and" and which "or" is
+  // not recorded), then the target.
   std::string Condition(const Instruction& ins) const {
     std::string out = "(";
+    auto word = [&out](const std::string& w) {
+      if (!out.empty() && out.back() != '(') out += ' ';
+      out += w;
+    };
     const auto& fs = ins.fields;
     for (std::size_t i = 0; i < fs.size(); ++i) {
       const Field& f = fs[i];
-      if (f.role == FieldRole::kTarget) {
-        out += " goto " + Target(f.value);
-        continue;
-      }
       const std::uint32_t t = f.value;
-      if (t == 0x28) out += "(";
-      else if (t == 0x29) out += ")";
-      else if (t == 0x26 || t == 0x27) out += Printf(" op%02X ", t);  // a connective, and or or
-      else if (t == 0x2A) out += " skip ";
-      else if (t >= 0x36 && t <= 0x55 && i + 2 < fs.size() && fs[i + 1].kind == FieldKind::kValue &&
-               fs[i + 2].kind == FieldKind::kValue) {
-        out += Comparison(t, fs[i + 1].value, fs[i + 2].value);
+      if (f.role == FieldRole::kTarget) {
+        word("goto " + Target(t));
+      } else if (t == 0x28) {
+        word("(");
+      } else if (t == 0x29) {
+        out += ")";
+      } else if (t == 0x26 || t == 0x27) {
+        word(Printf("op%02X", t));
+      } else if (t == 0x2A) {
+        word("skip");
+      } else if (t >= 0x36 && t <= 0x55 && i + 2 < fs.size() && fs[i + 1].kind == FieldKind::kValue &&
+                 fs[i + 2].kind == FieldKind::kValue) {
+        word(Comparison(t, fs[i + 1].value, fs[i + 2].value));
         i += 2;
       } else {
-        out += Printf(" <byte %02X ends the condition>", t);
+        word(Printf("<byte %02X ends the condition>", t));
       }
     }
     return out;
