@@ -112,63 +112,7 @@ Match SearchCandidates(const std::uint8_t* data, std::size_t n, const CandidateT
   return best;
 }
 
-// Method 2 encoding over a search policy. Search(p) returns the best match
-// at p, or any match shorter than 3 when there is none of 3 or more; Insert
-// is told of every position before the search moves past it.
-template <class Search>
-std::size_t EncodeWindowMatch(const std::uint8_t* data, std::size_t n, std::uint8_t* out, Search& search) {
-  std::uint8_t* o = out;
-  if (n == 0) return 0;
-  std::uint8_t* attach = nullptr;
-  std::size_t literal_start = 0;
-  std::size_t literals = 1;  // the first byte is always a literal
-  const auto flush = [&] {
-    if (literals >= 1 && literals <= 7 && attach) {
-      *attach = static_cast<std::uint8_t>(*attach | literals << 4);
-      std::memcpy(o, data + literal_start, literals);
-      o += literals;
-    } else {
-      const std::uint8_t* from = data + literal_start;
-      while (literals > 0) {
-        const std::size_t run = std::min<std::size_t>(literals, 32);
-        *o++ = static_cast<std::uint8_t>(run - 1);
-        std::memcpy(o, from, run);
-        o += run;
-        from += run;
-        literals -= run;
-      }
-    }
-    literals = 0;
-  };
-
-  search.Insert(0);
-  std::size_t p = 1;
-  while (p < n) {
-    const Match m = search.Find(p);
-    if (m.length < kMinMatch) {
-      ++literals;
-      search.Insert(p);
-      ++p;
-      continue;
-    }
-    flush();
-    int length = m.length;
-    if (m.candidate <= 16 && length <= 8) {
-      *o++ = static_cast<std::uint8_t>((length - 1) * 16 + (m.candidate - 1));
-      attach = nullptr;
-    } else {
-      length = std::min(length, kMaxLong);
-      attach = o;
-      *o++ = static_cast<std::uint8_t>(length + 125);
-      *o++ = static_cast<std::uint8_t>(m.candidate - 1);
-    }
-    for (int k = 0; k < length; ++k) search.Insert(p + k);
-    p += length;
-    literal_start = p;
-  }
-  flush();
-  return static_cast<std::size_t>(o - out);
-}
+#include "image/window_match_encoder.inc"
 
 struct NaiveSearch {
   const PackParams& params;
@@ -305,6 +249,14 @@ const ScanLayout& ScanLayoutFor(const CandidateTable& table) {
   static const ScanLayout wide = MakeScanLayout(kWideCandidates);
   return &table == &kWideCandidates ? wide : narrow;
 }
+
+// The search is called once per match from the encoder loop; inlining it
+// there keeps the loop's state in registers.
+#if defined(__GNUC__)
+#define TIDEMARK_SCAN_INLINE [[gnu::always_inline]] inline
+#else
+#define TIDEMARK_SCAN_INLINE inline
+#endif
 
 #define TIDEMARK_SCAN_NAMESPACE scan_sse2
 #define TIDEMARK_SCAN_BITS 128
