@@ -10,8 +10,6 @@
 #include "app/main_dialog.h"
 #include "app/program.h"
 #include "app/resource.h"
-#include "job/texts.h"
-#include "app/wide_text.h"
 
 namespace app {
 namespace {

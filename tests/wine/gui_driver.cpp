@@ -757,8 +757,6 @@ void CheckEscapeKeepsDialog(const Running& run) {
   Sleep(500);
   Check(IsWindow(run.dialog) && IsWindowVisible(run.dialog) && IsWindowVisible(run.main_window),
         L"Esc leaves the dialog in place");
-  // Enter, by contrast, is the start button: with nothing wrong in the
-  // settings apart from the format it must reach the format refusal.
 }
 
 void CheckRefusals(const Running& run, const Options& options) {
@@ -941,8 +939,11 @@ void CheckFullRun(const Running& run, const Options& options) {
   const std::wstring out = options.work + L"app\\";
   SelectRowWithData(run.item(kFormatList), options.format);
   SelectRowWithData(run.item(kModeList), 0);
-  // Typed but never taken up by the picker: the job must not use it.
+  // Typed but never taken up by a picker: the job must not use either. The
+  // databases below are the sample game's only if the game folder typed
+  // here was ignored.
   Send(run.item(kOutputFolder), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Z:\\typed\\but\\not\\picked"));
+  Send(run.item(kGameFolder), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Z:\\typed\\game\\"));
   PressDialogButton(run.dialog, kStartStop);
   // A picture of the run under way, if it lasts long enough to be caught;
   // the checks below do not depend on it.
