@@ -59,8 +59,8 @@ PdtPicture MakeScenePicture(int width, int height, bool with_mask, std::uint32_t
     const int y1 = std::min(h, y0 + 10 + random.Below(std::max(h / 4, 1)));
     const int b = random.Below(256), g = random.Below(256), r = random.Below(256);
     const bool disc = k % 2 == 1;
-    const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = std::max((x1 - x0) / 2, 1),
-              ry = std::max((y1 - y0) / 2, 1);
+    const std::int64_t cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = std::max((x1 - x0) / 2, 1),
+                       ry = std::max((y1 - y0) / 2, 1);
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
         if (disc && (x - cx) * (x - cx) * ry * ry + (y - cy) * (y - cy) * rx * rx > rx * rx * ry * ry) continue;
