@@ -71,6 +71,24 @@ void SortEntries(ScenarioDatabaseReport& report) {
       report.text_entries.push_back(i);
     } else {
       report.faults.push_back(Format("entry %llu has the unique ID 0x%06llX, which belongs to no kind of record", i, id));
+      // Its place still says what it is, so that the entries after it are
+      // not all out of turn: among or before the text records a text
+      // record; after a first record, a second one when the next entry is
+      // the next file's first; otherwise the next file's first record.
+      const std::uint32_t next_id = pdb.entries[i + 1].unique_id;
+      if (in_texts || (next_id & 0xFFFF00) == kTextRecordIds) {
+        in_texts = true;
+        report.text_entries.push_back(i);
+      } else if (!report.files.empty() && !report.files.back().has_second &&
+                 report.files.back().first_entry + 1 == i &&
+                 next_id == kFirstRecordIds + static_cast<std::uint32_t>(report.files.size())) {
+        report.files.back().has_second = true;
+        report.files.back().second_entry = i;
+      } else {
+        ScenarioFile f;
+        f.first_entry = i;
+        report.files.push_back(f);
+      }
     }
   }
   if (report.files.size() != kScenarioFileCount) {

@@ -247,6 +247,32 @@ TEST(ScenarioDatabaseCheck, ReportsBrokenDatabases) {
   }
 }
 
+TEST(ScenarioDatabaseCheck, AnIdOutOfTurnIsReportedOnceNotForEveryEntryAfterIt) {
+  const struct {
+    std::size_t entry;
+    std::uint8_t id_high;  // new middle byte of the ID
+    std::uint8_t id_low;
+  } cases[] = {
+      {3, 0xF3, 0x03},  // a first record with the next file's ID
+      {3, 0x01, 0x02},  // a first record with an ID of no kind
+      {2, 0x01, 0x01},  // the second record of SEEN070 with an ID of no kind
+      {64, 0xF5, 0x07},  // the text record
+      {64, 0x00, 0x00},
+  };
+  for (const auto& c : cases) {
+    const std::size_t entry = c.entry;
+    job::Bytes file = ScenarioFixture().Build();
+    file[78 + 8 * entry + 6] = c.id_high;
+    file[78 + 8 * entry + 7] = c.id_low;
+    const handheld::ScenarioDatabaseReport report = handheld::CheckScenarioDatabase(file);
+    std::size_t id_faults = 0;
+    for (const std::string& f : report.faults) id_faults += f.find("unique ID") != std::string::npos;
+    EXPECT_LE(id_faults, 2u) << entry << ":\n" << Joined(report.faults);
+    EXPECT_GE(id_faults, 1u) << entry;
+    EXPECT_EQ(report.files.size(), 63u) << entry;
+  }
+}
+
 TEST(ScenarioDatabaseCheck, GarbageAfterAValidHeaderIsReportedNotFollowed) {
   image_test::Random random(11);
   const job::Bytes base = ScenarioFixture().Build();
