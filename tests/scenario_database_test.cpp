@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 
 #include "job/file_access.h"
@@ -17,8 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 job::Bytes Scenario(std::initializer_list<std::uint8_t> code) {
-  job::Bytes file(0x63, 0);
-  file.insert(file.end(), code);
+  // Built in one go: GCC 12 warns wrongly about an insert after the header.
+  job::Bytes file(0x63 + code.size(), 0);
+  std::copy(code.begin(), code.end(), file.begin() + 0x63);
   return file;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 #include <string>
 
@@ -32,8 +34,9 @@ job::Bytes Hex(std::string_view text) {
 
 // A scenario file: the unread header, then the code.
 job::Bytes File(const job::Bytes& code) {
-  job::Bytes file(kCodeStart, 0xEE);
-  file.insert(file.end(), code.begin(), code.end());
+  // Built in one go: GCC 12 warns wrongly about an insert after the header.
+  job::Bytes file(kCodeStart + code.size(), 0xEE);
+  std::copy(code.begin(), code.end(), file.begin() + kCodeStart);
   return file;
 }
 
