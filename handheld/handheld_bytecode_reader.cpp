@@ -189,8 +189,8 @@ void ReadChoice(FieldReader& r, Instruction& ins, const TextRecords* texts) {
 }
 
 // Values as the converter writes them; a text position that names a text,
-// when the texts are at hand; a jump that stays within reach of the record (a file's two records together
-// are never much more than twice a record).
+// when the texts are at hand; a jump that stays within reach of the record
+// (a file's two records together are never much more than twice a record).
 bool FieldsPlausible(const Instruction& ins, std::uint32_t base, std::size_t record_size, const DecodeHints& hints) {
   for (const Field& f : ins.fields) {
     if (f.kind == FieldKind::kValue && (f.overlong || f.flag)) return false;

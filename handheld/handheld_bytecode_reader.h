@@ -8,7 +8,7 @@
 // J24 are 24 bits, big-endian. Offsets count in the file's whole rewritten
 // bytecode, split marker and pad byte included.
 //
-// Three written forms cannot be told apart from the bytes alone, and the
+// Some written forms cannot be told apart from the bytes alone, and the
 // reader settles them so:
 //  - a choice (0x58) holds its text count, then text positions and inline
 //    value items (kind 1, 2 or 3 and its values) in any order, with no end
@@ -26,12 +26,15 @@
 //    instruction after it is taken for values. Where that shows (a value
 //    not in its shortest form, a stop at a byte that starts no text) the
 //    instruction is marked list_runs_on and the list is cut back to the
-//    latest value from which the bytes read as instructions again.
+//    latest value from which the bytes read as instructions again. A list
+//    followed by an instruction made only of bytes that pass as values (a
+//    lone 0x01, a jump whose offset bytes all have bit 7 clear) shows
+//    nothing and is read as the handheld would read it.
 //
 // Contract: never reads outside the record bytes it is given. Malformed
 // input gives instructions with a fault sentence (unknown opcode: one
-// byte; an instruction cut off by the end of its record: what was read,
-// and the walk of that record stops); it never fails as a whole.
+// byte; an instruction cut off by the end of its record: the rest of the
+// record, and the walk of that record stops); it never fails as a whole.
 #pragma once
 
 #include <cstddef>

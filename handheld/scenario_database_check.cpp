@@ -186,9 +186,6 @@ ScenarioDatabaseReport CheckScenarioDatabase(job::ByteView file) {
     return report;
   }
   SortEntries(report);
-  if (!pdb.records.back().bytes.empty()) {
-    report.faults.push_back("the end entry is not empty");
-  }
 
   std::vector<job::ByteView> text_bytes;
   for (const std::size_t i : report.text_entries) text_bytes.push_back(pdb.records[i].bytes);
