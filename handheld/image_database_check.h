@@ -3,7 +3,9 @@
 // IDs 0x34F300 + k, 824 records, one screen format for all, and every record
 // either the missing-image marker or a picture that unpacks cleanly.
 //
-// The report borrows from file; it must not outlive it.
+// Contract: reads only inside file, whatever it holds; every way it departs
+// from the layout is a sentence in faults. The report borrows from file
+// and must not outlive it.
 #pragma once
 
 #include <cstddef>

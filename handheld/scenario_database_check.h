@@ -11,7 +11,9 @@
 // shortest form with the flag bit clear, and the split rules. A 0x5B list
 // (no end mark in this bytecode) is no fault: the count of them is a note.
 //
-// The report borrows from file; it must not outlive it.
+// Contract: reads only inside file, whatever it holds; every way it departs
+// from the layout is a sentence in faults. The report borrows from file
+// and must not outlive it.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,8 @@
-// The command line's code page conversion. cli/ is an executable, not a
-// library, so its one source file is compiled into this test directly.
+// The command line's code page conversion and the handheld's texts shown
+// in UTF-8. cli/ is an executable, not a library, so the two source files
+// are compiled into this test directly.
 #include "cli/cp932.cpp"
+#include "cli/handheld_text.cpp"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,23 @@ TEST(Cp932, Utf8WithoutCp932FormIsRefused) {
   EXPECT_EQ(cli::Utf8ToCp932("\xF0\x9F\x98\x80"), std::nullopt);  // an emoji
   EXPECT_EQ(cli::Utf8ToCp932("\xC3"), std::nullopt);              // cut UTF-8
   EXPECT_EQ(cli::Utf8ToCp932("\xFF"), std::nullopt);
+}
+
+TEST(HandheldText, NarrowSpaceTrailBytesAndEscapes) {
+  const Case cases[] = {
+      {"\xA0", " "},                           // the narrow space of the handheld's font
+      {"\xB1\xA0\xB2", "ｱ ｲ"},
+      {"\x82\xA0", "あ"},                      // 0xA0 as a trail byte stays part of its character
+      {"\x81\x40\xA0", "\xE3\x80\x80 "},     // an ideographic space the converter left, then a narrow one
+      {"a\"b\\c", "a\\\"b\\\\c"},
+      {"1\n2\t3\x01", "1\\n2\\t3\\x01"},
+      {"\x82", "\xEF\xBF\xBD"},                // a lead byte at the very end
+  };
+  for (const Case& c : cases) {
+    const std::string_view in = c.cp932;
+    const job::ByteView bytes(reinterpret_cast<const std::uint8_t*>(in.data()), in.size());
+    EXPECT_EQ(cli::HandheldTextToUtf8(bytes), c.utf8) << c.utf8;
+  }
 }
 
 }  // namespace
