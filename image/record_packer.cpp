@@ -8,8 +8,9 @@
 #include <vector>
 
 // On x86-64 the candidate search runs on vector compares: SSE2 always, and
-// AVX2 or AVX-512 when the processor has them (GCC and Clang only, which can
-// compile code for an instruction set the build does not assume).
+// AVX2 when the processor has it (GCC and Clang only, which can compile code
+// for an instruction set the build does not assume). An AVX-512 variant,
+// one 64-byte compare per window, measured slower than AVX2 here.
 #if defined(__x86_64__) || defined(_M_X64)
 #define TIDEMARK_SCAN 1
 #include <immintrin.h>
@@ -282,22 +283,6 @@ const ScanLayout& ScanLayoutFor(const CandidateTable& table) {
 #pragma GCC pop_options
 #endif
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw")
-#endif
-#define TIDEMARK_SCAN_NAMESPACE scan_avx512
-#define TIDEMARK_SCAN_BITS 512
-#include "image/window_match_scan.inc"
-#undef TIDEMARK_SCAN_NAMESPACE
-#undef TIDEMARK_SCAN_BITS
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
 #endif  // TIDEMARK_SCAN_WIDE
 #endif  // TIDEMARK_SCAN
 
@@ -450,8 +435,6 @@ bool Available(MatchSearch search) {
 #ifdef TIDEMARK_SCAN_WIDE
     case MatchSearch::kScanAvx2:
       return __builtin_cpu_supports("avx2");
-    case MatchSearch::kScanAvx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #endif
     default:
       return false;
@@ -460,9 +443,7 @@ bool Available(MatchSearch search) {
 
 MatchSearch FastestSearch() {
   static const MatchSearch fastest = [] {
-    // AVX2 before AVX-512: on the processors measured the wider compares did
-    // not pay for their cost.
-    for (MatchSearch s : {MatchSearch::kScanAvx2, MatchSearch::kScanAvx512, MatchSearch::kScanSse2}) {
+    for (MatchSearch s : {MatchSearch::kScanAvx2, MatchSearch::kScanSse2}) {
       if (Available(s)) return s;
     }
     return MatchSearch::kChain;
@@ -488,8 +469,6 @@ std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, Match
 #ifdef TIDEMARK_SCAN_WIDE
                           case MatchSearch::kScanAvx2:
                             return scan_avx2::Encode(data, size, table, body);
-                          case MatchSearch::kScanAvx512:
-                            return scan_avx512::Encode(data, size, table, body);
 #endif
                           default: {
                             ChainSearch chain(data, size, table);

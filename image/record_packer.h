@@ -65,7 +65,6 @@ enum class MatchSearch {
   kChain,       // hash chain over 3-byte prefixes, portable
   kScanSse2,    // vector compares over the candidate windows, x86-64
   kScanAvx2,    // the same with AVX2, when the processor has it
-  kScanAvx512,  // the same with AVX-512, when the processor has it
 };
 bool Available(MatchSearch search);
 // The search PackImageRecord uses: the widest available scan, else the chain.
