@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const job::Bytes file = tools::EncodePdt(picture);
-  image::PdtImage decoded = image::MakePdtImage();
+  // Reused as the image build reuses its work picture.
+  static image::PdtImage decoded = image::MakePdtImage();
   FUZZ_CHECK(image::DecodePdt(file, decoded) == image::PdtStatus::kOk);
   FUZZ_CHECK(decoded.width == picture.width && decoded.height == picture.height);
   FUZZ_CHECK(decoded.has_mask == with_mask);
