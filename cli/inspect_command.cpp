@@ -194,6 +194,10 @@ int InspectScenario(const std::string& shown, job::ByteView file, bool as_json) 
     }
     json.EndArray();
     json.Key("texts"); json.Number(static_cast<std::int64_t>(report.texts.texts.size()));
+    json.Key("notes");
+    json.BeginArray();
+    for (const std::string& note : report.notes) json.String(note);
+    json.EndArray();
     JsonFaults(json, report.faults);
     json.EndObject();
     std::printf("%s\n", json.text().c_str());
@@ -223,6 +227,7 @@ int InspectScenario(const std::string& shown, job::ByteView file, bool as_json) 
     std::printf("%zu text records:", report.text_entries.size());
     for (const std::size_t i : report.text_entries) std::printf(" #%zu %zu bytes;", i, pdb.records[i].bytes.size());
     std::printf(" %zu texts\n", report.texts.texts.size());
+    for (const std::string& note : report.notes) std::printf("note: %s\n", note.c_str());
     PrintFaults(report.faults);
   }
   return report.faults.empty() ? 0 : 1;

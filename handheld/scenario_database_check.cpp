@@ -131,11 +131,6 @@ void CheckInstruction(const Instruction& ins, const ScenarioCode& code, const Te
     faults.Add(Format("the condition at %05llX ends in the byte %02llX, which is no token, and has no target",
                       ins.offset, ins.fields.empty() ? 0 : ins.fields.back().value));
   }
-  if (ins.list_runs_on) {
-    faults.Add(Format("the value list of 5B %02llX at %05llX runs on over the instruction at %05llX: "
-                      "without an end mark the handheld takes it for values",
-                      static_cast<unsigned long long>(ins.subcode), ins.offset, ins.list_runs_on_at));
-  }
   for (const Field& f : ins.fields) {
     switch (f.role) {
       case FieldRole::kTarget:
@@ -206,6 +201,16 @@ ScenarioDatabaseReport CheckScenarioDatabase(job::ByteView file) {
     for (const Instruction& ins : f.code.instructions) {
       CheckInstruction(ins, f.code, report.texts, faults);
       open_lists += ins.open_ended ? 1 : 0;
+      // The converter writes such a list exactly as the bytecode defines it;
+      // that the handheld cannot see where it ends is the bytecode's limit,
+      // not a fault of this database, but the user should know.
+      if (ins.list_runs_on) {
+        report.notes.push_back(FileLabel(n) +
+                               Format(": the value list of 5B %02llX at %05llX runs on over the instruction at "
+                                      "%05llX: without an end mark the handheld takes it for values",
+                                      static_cast<unsigned long long>(ins.subcode), ins.offset,
+                                      ins.list_runs_on_at));
+      }
     }
   }
   if (open_lists > 0) {

@@ -9,7 +9,8 @@
 // text, every image number within the image table (0 meaning none), every
 // scenario record index on a file of the table, every value in its
 // shortest form with the flag bit clear, and the split rules. A 0x5B list
-// (no end mark in this bytecode) is no fault: the count of them is a note.
+// (no end mark in this bytecode) is no fault: the count of them, and every
+// one that visibly runs on over the next instruction, is a note.
 //
 // Contract: reads only inside file, whatever it holds; every way it departs
 // from the layout is a sentence in faults. The report borrows from file
@@ -44,7 +45,8 @@ struct ScenarioDatabaseReport {
   TextRecords texts;
   std::vector<std::string> faults;
   // What the reader had to settle by judgement, not wrong in itself: the
-  // value lists of 0x5B that have no end mark.
+  // value lists of 0x5B that have no end mark, and those the handheld will
+  // misread.
   std::vector<std::string> notes;
 };
 

@@ -23,7 +23,8 @@ namespace handheld {
 inline constexpr std::size_t kRecordFillLimit = 0x8000;
 inline constexpr std::size_t kMaxTextRecordSize = kRecordFillLimit + 256;
 inline constexpr std::size_t kMaxTextBytes = 255;
-inline constexpr std::size_t kMaxTextRecords = 31;
+// A text position keeps the record index in one byte.
+inline constexpr std::size_t kMaxTextRecords = 256;
 
 struct PooledText {
   std::uint32_t position = 0;

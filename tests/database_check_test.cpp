@@ -214,8 +214,6 @@ TEST(ScenarioDatabaseCheck, ReportsBrokenDatabases) {
       {"unknown opcode", [](ScenarioFixture& f) { f.first[0] = Hex("01 07"); }, nullptr, "07 at 00001 is no opcode"},
       {"instruction cut by the record end", [](ScenarioFixture& f) { f.first[0] = Hex("01 1C 00 00"); }, nullptr,
        "runs past the end of its record"},
-      {"a value list running on over a jump", [](ScenarioFixture& f) { f.first[0] = Hex("5B 01 05 01 02 1C 00 00 9B 01 FF 00 00 02"); },
-       nullptr, "SEEN050: the value list of 5B 01 at 00000 runs on over the instruction at 00005"},
       {"condition cut by a non-token", [](ScenarioFixture& f) { f.first[0] = Hex("15 37 05 06 99 01"); }, nullptr,
        "ends in the byte 99"},
       {"62 scenario files", [](ScenarioFixture& f) { f.first.pop_back(); f.second.pop_back(); f.split.pop_back(); },
@@ -245,6 +243,19 @@ TEST(ScenarioDatabaseCheck, ReportsBrokenDatabases) {
     const handheld::ScenarioDatabaseReport report = handheld::CheckScenarioDatabase(file);
     EXPECT_NE(Joined(report.faults).find(c.fault_part), std::string::npos) << c.name << ":\n" << Joined(report.faults);
   }
+}
+
+// The bytecode gives a 0x5B list no end mark, so a list followed by a jump
+// is misread by the handheld. The converter wrote what the bytecode defines:
+// the user is told, but the database is not faulty for it.
+TEST(ScenarioDatabaseCheck, AValueListRunningOnIsANoteNotAFault) {
+  ScenarioFixture f;
+  f.first[0] = Hex("5B 01 05 01 02 1C 00 00 9B 01 FF 00 00 02");
+  const handheld::ScenarioDatabaseReport report = handheld::CheckScenarioDatabase(f.Build());
+  EXPECT_NE(Joined(report.notes).find("SEEN050: the value list of 5B 01 at 00000 runs on over the instruction at 00005"),
+            std::string::npos)
+      << Joined(report.notes);
+  EXPECT_EQ(Joined(report.faults).find("value list"), std::string::npos) << Joined(report.faults);
 }
 
 TEST(ScenarioDatabaseCheck, AnIdOutOfTurnIsReportedOnceNotForEveryEntryAfterIt) {

@@ -87,7 +87,7 @@ TEST(TextRecords, ReportsBrokenLayouts) {
       {"text longer than 255 bytes", {[] { job::Bytes r = {0, 0}; r.insert(r.end(), 256, 0x41); r.push_back(0); return r; }()}, "more than 255"},
       {"a text after the record was full", {full_record}, "after its record was full"},
       {"record longer than a layout makes", {[] { job::Bytes r = {0, 0}; for (int i = 0; i < 140; ++i) { r.insert(r.end(), 250, 0x41); r.push_back(0); } return r; }()}, "more than the 33024"},
-      {"too many records", std::vector<job::Bytes>(32, Hex("00 00")), "more than the 31"},
+      {"too many records", std::vector<job::Bytes>(257, Hex("00 00")), "more than the 256"},
   };
   for (const auto& c : cases) {
     const handheld::TextRecords t = Read(c.records);
