@@ -34,8 +34,16 @@ end=$(date +%s%N)
 echo "converted in $(( (end - start) / 1000000 )) ms into build/out"
 ls -l build/out
 
-# What the handheld will read: check both databases and draw every picture.
-for db in build/out/sorelsen.pdb build/out/sorelpdt.pdb; do
-  [ -f "$db" ] && build/tidemark inspect "$db" | tail -n 2
+# What the handheld will read: both databases checked, every picture drawn
+# with a contact sheet of all 824.
+for db in sorelpdt.pdb sorelsen.pdb; do
+  [ -f "build/out/$db" ] || continue
+  if ! build/tidemark inspect "build/out/$db" >"build/out/$db.inspect.txt"; then
+    grep '^fault: ' "build/out/$db.inspect.txt" >&2
+    echo "inspect found faults in build/out/$db (all of it: build/out/$db.inspect.txt)" >&2
+    exit 1
+  fi
+  echo "inspect $db: $(sed -n 1p "build/out/$db.inspect.txt" | cut -d: -f2-); no faults"
 done
+rm -rf build/out/preview
 build/tidemark preview build/out/sorelpdt.pdb --out build/out/preview --scale 2
