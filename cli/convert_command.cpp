@@ -168,7 +168,7 @@ int RunConvertCommand(const Arguments& args) {
 
   if (listing && settings.conversion_mode != job::kModeImagesOnly) {
     const std::filesystem::path dump = std::filesystem::weakly_canonical(out, ec).parent_path() / "seen.dmp";
-    std::fprintf(stderr, "listing: %s\n", dump.string().c_str());
+    if (std::filesystem::exists(dump, ec)) std::fprintf(stderr, "listing: %s\n", dump.string().c_str());
   }
   if (host.cancelled()) return 130;
   return host.failure_reported() ? 1 : 0;
