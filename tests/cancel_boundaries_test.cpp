@@ -83,50 +83,58 @@ class CancelBoundariesTest : public ::testing::Test {
 };
 testing_support::TempFolder* CancelBoundariesTest::game_ = nullptr;
 
-TEST_F(CancelBoundariesTest, NothingIsWrittenAndNothingLostWhereverTheCancelFalls) {
-  const struct Case {
-    const char* what;
-    int mode;
-    bool listing;
-    int polls;            // item boundaries of an uncancelled run
-    int scenario_polls;   // of them, the scenario build's (0: it writes nothing)
-  } cases[] = {
-      {"scenario only: pass 1 and passes 2/3", job::kModeScenarioOnly, false, 63 + 63, 0},
-      {"images only", job::kModeImagesOnly, false, 824, 0},
-      {"both databases", job::kModeAll, false, 63 + 63 + 824, 63 + 63},
-      {"scenario listing", job::kModeScenarioOnly, true, 63, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    // An uncancelled run polls once per item of every loop, and writes.
-    Prepare(false);
-    RecordingHost full;
-    ASSERT_EQ(Run(c.mode, c.listing, 0, full), c.polls);
-    EXPECT_EQ(full.messages.back(), job::text::kConversionFinished);
-    const job::Bytes scenario_database = testing_support::ReadWholeFile(Out() / "sorelsen.pdb");
+struct Loops {
+  const char* what;
+  int mode;
+  bool listing;
+  int polls;           // item boundaries of an uncancelled run
+  int scenario_polls;  // of them, the scenario build's when an image build follows (else 0)
+};
 
-    for (int n = 1; n <= c.polls; ++n) {
-      SCOPED_TRACE("cancel at poll " + std::to_string(n));
-      const bool user_tmp = n % 2 == 1;
-      Files earlier = Prepare(user_tmp);
-      RecordingHost host;
-      Run(c.mode, c.listing, n, host);
-      ASSERT_EQ(host.messages.back(), job::text::kConversionCancelled);
-      Files after = testing_support::Snapshot(Out());
-      if (c.listing) {
-        // The listing leaves the extracted files beside the user's own, and
-        // writes what it listed before the cancel.
-        EXPECT_TRUE(after.count("tmp/SEEN050.TXT"));
-        EXPECT_TRUE(fs::exists(root_.path() / "seen.dmp"));
-        for (auto it = after.begin(); it != after.end();) {
-          it = (it->first.starts_with("tmp") && !earlier.count(it->first)) ? after.erase(it) : std::next(it);
-        }
+// One case per job shape, so that they run side by side.
+class EveryBoundary : public CancelBoundariesTest, public ::testing::WithParamInterface<Loops> {};
+
+TEST_P(EveryBoundary, NothingIsWrittenAndNothingLostWhereverTheCancelFalls) {
+  const Loops& c = GetParam();
+  // An uncancelled run polls once per item of every loop, and writes.
+  Prepare(false);
+  RecordingHost full;
+  ASSERT_EQ(Run(c.mode, c.listing, 0, full), c.polls);
+  EXPECT_EQ(full.messages.back(), job::text::kConversionFinished);
+  const job::Bytes scenario_database = testing_support::ReadWholeFile(Out() / "sorelsen.pdb");
+
+  for (int n = 1; n <= c.polls; ++n) {
+    SCOPED_TRACE("cancel at poll " + std::to_string(n));
+    const bool user_tmp = n % 2 == 1;
+    Files earlier = Prepare(user_tmp);
+    RecordingHost host;
+    Run(c.mode, c.listing, n, host);
+    ASSERT_EQ(host.messages.back(), job::text::kConversionCancelled);
+    Files after = testing_support::Snapshot(Out());
+    if (c.listing) {
+      // The listing leaves the extracted files beside the user's own, and
+      // writes what it listed before the cancel.
+      EXPECT_TRUE(after.count("tmp/SEEN050.TXT"));
+      EXPECT_TRUE(fs::exists(root_.path() / "seen.dmp"));
+      for (auto it = after.begin(); it != after.end();) {
+        it = (it->first.starts_with("tmp") && !earlier.count(it->first)) ? after.erase(it) : std::next(it);
       }
-      if (c.scenario_polls != 0 && n > c.scenario_polls) earlier["sorelsen.pdb"] = scenario_database;
-      ASSERT_EQ(after, earlier);
-      EXPECT_TRUE(host.Matching("message failure").empty());
     }
+    if (c.scenario_polls != 0 && n > c.scenario_polls) earlier["sorelsen.pdb"] = scenario_database;
+    ASSERT_EQ(after, earlier);
+    EXPECT_TRUE(host.Matching("message failure").empty());
   }
 }
+
+const Loops kLoops[] = {
+    {"scenario only: pass 1 and passes 2/3", job::kModeScenarioOnly, false, 63 + 63, 0},
+    {"images only", job::kModeImagesOnly, false, 824, 0},
+    {"both databases", job::kModeAll, false, 63 + 63 + 824, 63 + 63},
+    {"scenario listing", job::kModeScenarioOnly, true, 63, 0},
+};
+const char* const kLoopNames[] = {"ScenarioOnly", "ImagesOnly", "Both", "Listing"};
+
+INSTANTIATE_TEST_SUITE_P(Loops, EveryBoundary, ::testing::ValuesIn(kLoops),
+                         [](const ::testing::TestParamInfo<Loops>& info) { return std::string(kLoopNames[info.index]); });
 
 }  // namespace
