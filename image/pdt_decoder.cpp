@@ -126,8 +126,6 @@ bool RunStream(job::ByteView file, std::uint64_t begin, std::uint64_t end, std::
 }  // namespace
 
 PdtStatus DecodePdt(job::ByteView file, PdtImage& image) {
-  if (file.size() > kMaxPdtFileBytes) file = file.first(kMaxPdtFileBytes);
-
   const ZeroExtendedBytes header{file};
   for (std::size_t i = 0; i < sizeof kSignature; ++i) {
     if (header[i] != kSignature[i]) return PdtStatus::kBadSignature;

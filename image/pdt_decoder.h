@@ -17,13 +17,10 @@ enum class PdtStatus {
   kCorruptStream,  // a stream refers before its output or runs past the picture
 };
 
-// The game's reader saw at most this much of a file; the rest never counts.
-inline constexpr std::size_t kMaxPdtFileBytes = std::size_t{1} << 20;
-
 // Contract: never reads outside `file` nor writes outside the first
 // width x height pixels of image's planes. Bytes that the header places past
-// the end of `file` (or past its first kMaxPdtFileBytes) read as zero, just
-// as they did from the game reader's zero-filled buffer.
+// the end of `file` read as zero, as from a zero-filled buffer. The whole
+// file is used: a valid 800 x 600 picture can be longer than 1 MiB.
 //
 // On kOk, width, height and has_mask are set, the first width x height
 // pixels of the pixel plane (and of the mask plane when has_mask) hold the

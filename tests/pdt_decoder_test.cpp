@@ -113,28 +113,21 @@ TEST(PdtDecoder, FileShorterThanItsHeaderSaysReadsZeros) {
   EXPECT_EQ(PixelsHex(image), ToHex(Hex("[01 02 03]*9")));
 }
 
-TEST(PdtDecoder, LooksAtTheFirstMebibyteOnly) {
-  // Groups of eight literals and groups of eight one-pixel copies up to
-  // exactly 1 MiB, then ten more groups' worth of bytes that are 0xFF in the
-  // file but must read as zeros: 80 copies of the last pixel.
+TEST(PdtDecoder, ReadsAFileLargerThanOneMebibyteWhole) {
+  // A valid picture near the planes' size stored mostly as literals is more
+  // than 1 MiB long; every pixel past the first mebibyte must be decoded
+  // from the file, not read as zero.
   tools::PdtStreamWriter stream;
   image_test::Random random(3);
-  const std::size_t literal_groups = 41937, copy_groups = 7;
   std::vector<std::uint8_t> expected;
-  for (std::size_t k = 0; k < literal_groups * 8; ++k) {
+  for (std::size_t k = 0; k < 50000 * 8; ++k) {
     const std::uint8_t b = random.Byte(), g = random.Byte(), r = random.Byte();
     stream.PixelLiteral(b, g, r);
     expected.insert(expected.end(), {b, g, r});
   }
-  for (std::size_t k = 0; k < (copy_groups + 10) * 8; ++k) {
-    if (k < copy_groups * 8) stream.PixelCopy(1, 1);
-    expected.insert(expected.end(), expected.end() - 3, expected.end());
-  }
   const int pixels = static_cast<int>(expected.size() / 3);
-  job::Bytes file = tools::AssemblePdt(pixels, 1, stream.bytes());
-  ASSERT_EQ(file.size(), kMaxPdtFileBytes);
-  file.resize(file.size() + 170, 0xFF);
-  tools::PatchU32LE(file, 8, static_cast<std::uint32_t>(file.size()));
+  const job::Bytes file = tools::AssemblePdt(pixels / 500, 500, stream.bytes());
+  ASSERT_GT(file.size(), std::size_t{1} << 20);
 
   PdtImage image = MakePdtImage();
   ASSERT_EQ(DecodePdt(file, image), PdtStatus::kOk);
