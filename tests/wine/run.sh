@@ -221,5 +221,8 @@ if ! grep -Eq '^[0-9]+ passed, [0-9]+ failed$' "$test_dir/driver.log"; then
   tail -20 "$test_dir/wine.log"
   echo "0 passed, 1 failed"
   [ "$status" -ne 0 ] || status=1
+else
+  # The driver's summary closes the run, after the screenshot lines.
+  grep -E '^[0-9]+ passed, [0-9]+ failed$' "$test_dir/driver.log" | tail -n 1
 fi
 exit "$status"
