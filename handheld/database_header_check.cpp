@@ -1,4 +1,5 @@
 #include "handheld/database_header_check.h"
+#include "handheld/fault_text.h"
 
 #include <cstdio>
 
@@ -6,13 +7,6 @@
 
 namespace handheld {
 namespace {
-
-std::string Format(const char* pattern, unsigned long long a = 0, unsigned long long b = 0,
-                   unsigned long long c = 0) {
-  char text[200];
-  std::snprintf(text, sizeof text, pattern, a, b, c);
-  return text;
-}
 
 void ExpectField(std::vector<std::string>& faults, const char* field, std::uint32_t value,
                  std::uint32_t expected) {

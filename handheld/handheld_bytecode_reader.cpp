@@ -1,4 +1,5 @@
 #include "handheld/handheld_bytecode_reader.h"
+#include "handheld/fault_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,13 +8,6 @@
 
 namespace handheld {
 namespace {
-
-std::string Format(const char* pattern, unsigned long long a = 0, unsigned long long b = 0,
-                   unsigned long long c = 0) {
-  char text[200];
-  std::snprintf(text, sizeof text, pattern, a, b, c);
-  return text;
-}
 
 int EncodedValueSize(std::uint32_t v) { return v <= 0x3F ? 1 : v <= 0xFFF ? 2 : 3; }
 

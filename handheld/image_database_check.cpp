@@ -1,4 +1,5 @@
 #include "handheld/image_database_check.h"
+#include "handheld/fault_text.h"
 
 #include <cstdio>
 
@@ -7,13 +8,6 @@
 
 namespace handheld {
 namespace {
-
-std::string Format(const char* pattern, unsigned long long a = 0, unsigned long long b = 0,
-                   unsigned long long c = 0) {
-  char text[200];
-  std::snprintf(text, sizeof text, pattern, a, b, c);
-  return text;
-}
 
 bool IsWrittenFormat(std::uint8_t format) {
   return format == 0x00 || format == 0x10 || format == 0x80 || format == 0x90;

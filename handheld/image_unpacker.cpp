@@ -1,4 +1,5 @@
 #include "handheld/image_unpacker.h"
+#include "handheld/fault_text.h"
 
 #include <cstdio>
 
@@ -8,13 +9,6 @@ namespace {
 constexpr std::uint32_t kRowDistance[8] = {0, 160, 320, 480, 640, 960, 1280, 1600};
 constexpr int kFine[32] = {22, 20, 18, 16, 14, 12, 10, 8,  7,  6,  5,   4,   3,   2,   1,   0,
                            -1, -2, -3, -4, -5, -6, -7, -8, -10, -12, -14, -16, -18, -20, -22, -24};
-
-std::string Format(const char* pattern, unsigned long long a = 0, unsigned long long b = 0,
-                   unsigned long long c = 0) {
-  char text[200];
-  std::snprintf(text, sizeof text, pattern, a, b, c);
-  return text;
-}
 
 // Decoding state shared by the packed methods: the record, the read
 // position and the picture built so far.

@@ -1,4 +1,5 @@
 #include "handheld/pdb_reader.h"
+#include "handheld/fault_text.h"
 
 #include <cstdio>
 #include <string_view>
@@ -7,13 +8,6 @@
 
 namespace handheld {
 namespace {
-
-std::string Format(const char* pattern, unsigned long long a, unsigned long long b = 0,
-                   unsigned long long c = 0) {
-  char text[200];
-  std::snprintf(text, sizeof text, pattern, a, b, c);
-  return text;
-}
 
 std::string FixedText(job::ByteView file, std::size_t offset, std::size_t size) {
   std::string text;

@@ -1,4 +1,5 @@
 #include "handheld/scenario_database_check.h"
+#include "handheld/fault_text.h"
 
 #include <cstdio>
 
@@ -8,13 +9,6 @@
 
 namespace handheld {
 namespace {
-
-std::string Format(const char* pattern, unsigned long long a = 0, unsigned long long b = 0,
-                   unsigned long long c = 0) {
-  char text[220];
-  std::snprintf(text, sizeof text, pattern, a, b, c);
-  return text;
-}
 
 std::string FileLabel(std::size_t n) {
   const std::string_view name = ScenarioFileName(n);

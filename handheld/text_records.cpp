@@ -1,20 +1,10 @@
 #include "handheld/text_records.h"
+#include "handheld/fault_text.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace handheld {
-namespace {
-
-std::string Format(const char* pattern, unsigned long long a = 0, unsigned long long b = 0,
-                   unsigned long long c = 0) {
-  char text[200];
-  std::snprintf(text, sizeof text, pattern, a, b, c);
-  return text;
-}
-
-}  // namespace
-
 const PooledText* TextRecords::Find(std::uint32_t position) const {
   const auto it = std::lower_bound(texts.begin(), texts.end(), position,
                                    [](const PooledText& t, std::uint32_t p) { return t.position < p; });

@@ -9,17 +9,12 @@
 #include <string>
 
 #include "tools/archive_packer.h"
+#include "tools/hex.h"
 
 namespace scenario {
 namespace {
 
-job::Bytes Hex(std::string_view text) {
-  job::Bytes out;
-  std::istringstream in{std::string(text)};
-  std::string byte;
-  while (in >> byte) out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
-  return out;
-}
+using tools::Hex;
 
 job::Bytes Text(std::string_view s) { return job::Bytes(s.begin(), s.end()); }
 

@@ -18,19 +18,14 @@
 #include "scenario/scenario_file_table.h"
 #include "tests/recording_host.h"
 #include "tests/temp_folder.h"
+#include "tools/hex.h"
 
 namespace scenario {
 namespace {
 
 namespace fs = std::filesystem;
 
-job::Bytes Hex(std::string_view text) {
-  job::Bytes out;
-  std::istringstream in{std::string(text)};
-  std::string byte;
-  while (in >> byte) out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
-  return out;
-}
+using tools::Hex;
 
 // A scenario file: the unread header, then the code.
 job::Bytes File(const job::Bytes& code) {
