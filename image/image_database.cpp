@@ -134,6 +134,11 @@ unsigned WorkerCount(const job::ConversionSettings& settings) {
 
 void ReportBadInput(job::Host& host, std::string_view name, const FinishedImage& done) {
   const std::string file_name = std::string(name) + ".PDT";
+  // The record is kept (the format has no smaller form of it), but the
+  // device's memory manager refuses records this large, so say so.
+  if (done.record.size() > job::kMaxRecordSize) {
+    host.Notice(job::text::FormatMessage(job::text::kImageRecordTooLarge, name));
+  }
   if (done.read_status == job::ReadStatus::kUnreadable) {
     host.Notice(job::text::FormatMessage(job::text::kUnreadableFile, file_name));
   } else if (done.read_status == job::ReadStatus::kOk && done.decode_status != PdtStatus::kOk) {

@@ -11,6 +11,7 @@
 #include "image/image_record.h"
 #include "job/byte_reader.h"
 #include "job/file_access.h"
+#include "job/palm_database.h"
 #include "job/texts.h"
 #include "tests/recording_host.h"
 #include "tests/temp_folder.h"
@@ -135,6 +136,36 @@ TEST(ImageDatabaseBadInput, BrokenPicturesBecomeMissingWithANotice) {
   EXPECT_EQ(Record(db, 1)[0], 0x12);
   ASSERT_EQ(host.notices.size(), 1u);
   EXPECT_EQ(host.notices[0], job::text::FormatMessage(job::text::kBrokenPdt, first + ".PDT"));
+}
+
+TEST(ImageDatabaseBadInput, RecordsTooLargeForTheDeviceAreKeptWithANotice) {
+  // Noise packs badly: 800 x 600 at 320x320 8-bit is 120,000 converted bytes.
+  testing_support::TempFolder game, out;
+  fs::create_directories(game.path() / "pdt");
+  tools::PdtPicture noise;
+  noise.width = 800;
+  noise.height = 600;
+  noise.bgr.resize(800 * 600 * 3);
+  std::uint32_t x = 12345;
+  for (std::uint8_t& b : noise.bgr) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(x >> 24);
+  }
+  const std::string name(image::ImageNameOf(image::ImageNameRows()[5]));
+  const job::Bytes pdt = tools::EncodePdt(noise);
+  std::ofstream(game.path() / "pdt" / (name + ".PDT"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(pdt.data()), static_cast<std::streamsize>(pdt.size()));
+
+  job::ConversionSettings settings;
+  settings.game_folder = game.path();
+  settings.output_folder = out.path();
+  settings.format_code = job::kFormat320Colour8;
+  RecordingHost host;
+  image::BuildImageDatabase(settings, host, 1000, 0);
+  const job::Bytes db = ReadAll(out.path() / "sorelpdt.pdb");
+  EXPECT_GT(Record(db, 5).size(), job::kMaxRecordSize);
+  ASSERT_EQ(host.notices.size(), 1u);
+  EXPECT_EQ(host.notices[0], job::text::FormatMessage(job::text::kImageRecordTooLarge, name));
 }
 
 }  // namespace

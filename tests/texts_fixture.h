@@ -20,6 +20,7 @@ inline constexpr TextCase kAllTexts[] = {
     {job::text::kModeScenarioOnly, "シナリオファイルのみ"},
     {job::text::kModeImagesOnly, "画像ファイルのみ"},
     {job::text::kBrokenPdt, "PDTファイル[%s]が壊れています。欠けた画像として記録しました"},
+    {job::text::kImageRecordTooLarge, "画像[%s]のレコードが大きすぎて、携帯機では読めない恐れがあります"},
     {job::text::kUnreadableFile, "ファイル[%s]が読み込めませんでした"},
     {job::text::kJobNotStarted, "変換を開始できませんでした"},
     {job::text::kMessageCaption, "tidemark"},
