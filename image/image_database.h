@@ -6,8 +6,13 @@
 
 namespace image {
 
+class ImageWorkers;
+
 // span and base: the share of the job's 0-1000 progress range this build
-// reports into.
-void BuildImageDatabase(const job::ConversionSettings& settings, job::Host& host, int span, int base);
+// reports into. started_workers, if given, is a pool already converting
+// the pictures (started by the job while it builds the scenario database);
+// otherwise the build starts its own when more than one thread is set.
+void BuildImageDatabase(const job::ConversionSettings& settings, job::Host& host, int span, int base,
+                        ImageWorkers* started_workers = nullptr);
 
 }  // namespace image

@@ -43,9 +43,12 @@ inline void CopyBack(std::uint8_t* out, std::size_t distance_bytes, std::size_t 
 //
 // Pixel items: literal 3 bytes, or a word w copying (w & 15) + 1 pixels from
 // (w >> 4) + 1 pixels back.
+// Each returns the number of items produced, or kCorrupt.
+constexpr std::size_t kCorrupt = static_cast<std::size_t>(-1);
+
 template <class Bytes>
-bool DecodePixelStream(Bytes in, std::uint64_t pos, std::int64_t budget, std::uint8_t* out,
-                       std::size_t limit) {
+std::size_t DecodePixelStream(Bytes in, std::uint64_t pos, std::int64_t budget, std::uint8_t* out,
+                              std::size_t limit) {
   std::size_t done = 0;
   unsigned flags = 0;
   int bits = 0;
@@ -56,7 +59,7 @@ bool DecodePixelStream(Bytes in, std::uint64_t pos, std::int64_t budget, std::ui
       budget -= 1;
     }
     if (flags & 0x80) {
-      if (done >= limit) return false;
+      if (done >= limit) return kCorrupt;
       std::uint8_t* p = out + done * 3;
       p[0] = in[pos];
       p[1] = in[pos + 1];
@@ -70,21 +73,21 @@ bool DecodePixelStream(Bytes in, std::uint64_t pos, std::int64_t budget, std::ui
       budget -= 2;
       const std::size_t count = (w & 15) + 1;
       const std::size_t distance = (w >> 4) + 1;
-      if (distance > done || count > limit - done) return false;
+      if (distance > done || count > limit - done) return kCorrupt;
       CopyBack(out + done * 3, distance * 3, count * 3);
       done += count;
     }
     flags <<= 1;
     bits -= 1;
   }
-  return true;
+  return done;
 }
 
 // Mask items: literal 1 byte, or two bytes copying first + 2 bytes from
 // second + 1 bytes back.
 template <class Bytes>
-bool DecodeMaskStream(Bytes in, std::uint64_t pos, std::int64_t budget, std::uint8_t* out,
-                      std::size_t limit) {
+std::size_t DecodeMaskStream(Bytes in, std::uint64_t pos, std::int64_t budget, std::uint8_t* out,
+                             std::size_t limit) {
   std::size_t done = 0;
   unsigned flags = 0;
   int bits = 0;
@@ -95,7 +98,7 @@ bool DecodeMaskStream(Bytes in, std::uint64_t pos, std::int64_t budget, std::uin
       budget -= 1;
     }
     if (flags & 0x80) {
-      if (done >= limit) return false;
+      if (done >= limit) return kCorrupt;
       out[done++] = in[pos++];
       budget -= 1;
     } else {
@@ -103,20 +106,20 @@ bool DecodeMaskStream(Bytes in, std::uint64_t pos, std::int64_t budget, std::uin
       const std::size_t distance = in[pos + 1] + std::size_t{1};
       pos += 2;
       budget -= 2;
-      if (distance > done || count > limit - done) return false;
+      if (distance > done || count > limit - done) return kCorrupt;
       CopyBack(out + done, distance, count);
       done += count;
     }
     flags <<= 1;
     bits -= 1;
   }
-  return true;
+  return done;
 }
 
 // A stream's reads end at most `slack` bytes past its end; only streams
 // that could reach past the file pay for the bounds check on every byte.
 template <class Decode>
-bool RunStream(job::ByteView file, std::uint64_t begin, std::uint64_t end, std::uint64_t slack,
+std::size_t RunStream(job::ByteView file, std::uint64_t begin, std::uint64_t end, std::uint64_t slack,
                Decode decode) {
   const auto budget = static_cast<std::int64_t>(end - begin);
   if (end + slack <= file.size()) return decode(InBoundsBytes{file.data()}, begin, budget);
@@ -152,24 +155,25 @@ PdtStatus DecodePdt(job::ByteView file, PdtImage& image) {
   image.width = width;
   image.height = height;
   image.has_mask = mask_offset != 0;
-  std::fill_n(image.pixels.begin(), pixels * 3, std::uint8_t{0});
-  if (image.has_mask) std::fill_n(image.mask.begin(), pixels, std::uint8_t{0});
-
   const std::uint64_t pixel_end = image.has_mask ? mask_offset : file_size;
   std::uint8_t* const pixel_out = image.pixels.data();
-  const bool pixels_ok =
+  const std::size_t pixels_done =
       RunStream(file, kHeaderSize, pixel_end, 3, [&](auto in, std::uint64_t pos, std::int64_t budget) {
         return DecodePixelStream(in, pos, budget, pixel_out, pixels);
       });
-  if (!pixels_ok) return PdtStatus::kCorruptStream;
+  if (pixels_done == kCorrupt) return PdtStatus::kCorruptStream;
+  // What the stream did not cover is zero, never an earlier picture's
+  // leftovers; clearing only the rest spares a pass over the whole plane.
+  std::fill(pixel_out + pixels_done * 3, pixel_out + pixels * 3, std::uint8_t{0});
 
   if (image.has_mask) {
     std::uint8_t* const mask_out = image.mask.data();
-    const bool mask_ok =
+    const std::size_t mask_done =
         RunStream(file, mask_offset, file_size, 2, [&](auto in, std::uint64_t pos, std::int64_t budget) {
           return DecodeMaskStream(in, pos, budget, mask_out, pixels);
         });
-    if (!mask_ok) return PdtStatus::kCorruptStream;
+    if (mask_done == kCorrupt) return PdtStatus::kCorruptStream;
+    std::fill(mask_out + mask_done, mask_out + pixels, std::uint8_t{0});
   }
   return PdtStatus::kOk;
 }

@@ -1,6 +1,9 @@
 #include "job/conversion_job.h"
 
+#include <optional>
+
 #include "image/image_database.h"
+#include "image/image_workers.h"
 #include "job/texts.h"
 #include "scenario/scenario_database.h"
 
@@ -20,11 +23,17 @@ void RunConversionJob(ConversionSettings& settings, Host& host) {
   host.SetControlText(Control::kStartStop, text::kStopButton);
 
   switch (settings.conversion_mode) {
-    case kModeAll:
+    case kModeAll: {
+      // The pictures do not depend on the scenario, so with more than one
+      // thread their conversion starts now, beside the scenario build on
+      // this thread; the image build then takes them in table order.
+      std::optional<image::ImageWorkers> pictures;
+      if (const unsigned threads = image::ImageWorkerCount(settings); threads > 1) pictures.emplace(settings, threads);
       scenario::BuildScenarioDatabase(settings, host, 500, 0);
       // Runs even after a cancel: its first poll stops it before any image.
-      image::BuildImageDatabase(settings, host, 500, 500);
+      image::BuildImageDatabase(settings, host, 500, 500, pictures ? &*pictures : nullptr);
       break;
+    }
     case kModeScenarioOnly:
       scenario::BuildScenarioDatabase(settings, host, 1000, 0);
       break;
