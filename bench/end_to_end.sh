@@ -54,5 +54,13 @@ for format in 160x160-4bpp 160x160-8bpp 320x320-4bpp 320x320-8bpp; do
        "conversion/floor $(ratio "$all" "$floor"), $(ratio "$game_mb" "$all") MB/s"
 done
 
+# How the speed-up grows with the thread count (320x320-8bpp).
+one=$(median "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --jobs 1)
+for t in 2 4 8 "$threads"; do
+  [ "$t" -le "$threads" ] || continue
+  tt=$(median "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --jobs "$t")
+  echo "320x320-8bpp with $t threads: ${tt} s, speed-up $(ratio "$one" "$tt") x ($(ratio "$(ratio "$one" "$tt")" "$t") per thread)"
+done
+
 peak_kb=$(/usr/bin/time -f %M "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp 2>&1 >/dev/null | tail -n 1)
 echo "peak memory (320x320-8bpp, all threads): $((peak_kb / 1024)) MB"
