@@ -16,8 +16,6 @@ namespace {
 
 using tools::Hex;
 
-job::Bytes Text(std::string_view s) { return job::Bytes(s.begin(), s.end()); }
-
 TEST(LzTest, HandMadeStreams) {
   struct Case {
     const char* packed;
@@ -49,8 +47,8 @@ TEST(LzTest, PackerRoundTrips) {
   std::mt19937 rng(7);
   std::vector<job::Bytes> inputs = {
       {},
-      Text("A"),
-      Text("ABABABABABABABABABABABABABABABABABAB"),
+      tools::TextBytes("A"),
+      tools::TextBytes("ABABABABABABABABABABABABABABABABABAB"),
       job::Bytes(5000, 0x00),  // long runs: overlapping copies of distance 1
   };
   job::Bytes noise(20000);
@@ -73,7 +71,7 @@ TEST(LzTest, PackerRoundTrips) {
 }
 
 TEST(ArchiveTest, DirectoryAndEntriesRoundTrip) {
-  const job::Bytes a = Text("first file");
+  const job::Bytes a = tools::TextBytes("first file");
   const job::Bytes b(3000, 'x');
   const tools::ArchiveFile files[] = {tools::PackedFile("SEEN050.TXT", a), tools::PackedFile("SEEN070.TXT", b),
                                       tools::PackedFile("0123456789ABCDEF", a)};  // a name filling its field
@@ -96,7 +94,7 @@ TEST(ArchiveTest, CountsThatAreZeroNegativeOrTooLarge) {
   EXPECT_FALSE(ReadArchiveDirectory(archive).cut);
   EXPECT_TRUE(ReadArchiveDirectory(Hex("00 01")).entries.empty());  // too short to hold a count
 
-  const tools::ArchiveFile one[] = {tools::PackedFile("A.TXT", Text("a"))};
+  const tools::ArchiveFile one[] = {tools::PackedFile("A.TXT", tools::TextBytes("a"))};
   archive = tools::BuildArchive(one);
   archive[16] = 0x00, archive[17] = 0x00, archive[18] = 0x00, archive[19] = 0x7F;  // 2^31 - 2^24 entries
   const ArchiveDirectory directory = ReadArchiveDirectory(archive);
@@ -112,13 +110,13 @@ TEST(ArchiveTest, BrokenBlocksAreRefusedWithoutAllocating) {
   };
   tools::ArchiveFile huge = tools::RawFile("HUGE.TXT", Hex("FF 41"), 0x7FFFFFFF);  // a 2 GiB claim
   tools::ArchiveFile negative = tools::RawFile("NEG.TXT", Hex("FF 41"), -5);
-  tools::ArchiveFile outside = tools::PackedFile("OUT.TXT", Text("abc"));
+  tools::ArchiveFile outside = tools::PackedFile("OUT.TXT", tools::TextBytes("abc"));
   outside.block_offset_override = 1 << 20;
-  tools::ArchiveFile before = tools::PackedFile("NEGOFF.TXT", Text("abc"));
+  tools::ArchiveFile before = tools::PackedFile("NEGOFF.TXT", tools::TextBytes("abc"));
   before.block_offset_override = 0xFFFFFFF0;  // -16
-  tools::ArchiveFile long_block = tools::PackedFile("LONG.TXT", Text("abc"));
+  tools::ArchiveFile long_block = tools::PackedFile("LONG.TXT", tools::TextBytes("abc"));
   long_block.block_size_override = 1000;
-  tools::ArchiveFile tiny_block = tools::PackedFile("TINY.TXT", Text("abc"));
+  tools::ArchiveFile tiny_block = tools::PackedFile("TINY.TXT", tools::TextBytes("abc"));
   tiny_block.block_size_override = 8;
   Case cases[] = {
       {"size claim beyond the packed data", huge, EntryStatus::kBadSizes},

@@ -11,16 +11,11 @@
 #include "image/image_record.h"
 #include "image/pdt_decoder.h"
 #include "tools/pdt_encoder.h"
+#include "tools/hex.h"
 
 namespace {
 
-job::Bytes Hex(std::string_view text) {
-  job::Bytes out;
-  std::istringstream in{std::string(text)};
-  std::string byte;
-  while (in >> byte) out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
-  return out;
-}
+using tools::Hex;
 
 bool IsMissingMarker(const job::Bytes& record) {
   return std::equal(record.begin(), record.end(), std::begin(image::kMissingImageMarker),

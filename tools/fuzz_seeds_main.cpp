@@ -26,6 +26,7 @@
 #include "tools/sample_scenario.h"
 #include "tools/synthetic_picture.h"
 #include "tools/synthetic_scenario.h"
+#include "tools/hex.h"
 
 namespace {
 
@@ -43,15 +44,7 @@ class SilentHost : public job::Host {
   bool ListingRequested() override { return false; }
 };
 
-job::Bytes Hex(std::string_view text) {
-  job::Bytes out;
-  std::istringstream in{std::string(text)};
-  std::string byte;
-  while (in >> byte) out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
-  return out;
-}
-
-job::Bytes Text(std::string_view s) { return job::Bytes(s.begin(), s.end()); }
+using tools::Hex;
 
 job::Bytes Concat(std::initializer_list<job::ByteView> parts) {
   job::Bytes out;
@@ -131,7 +124,7 @@ void AddPdtSeeds(Corpus& corpus) {
   }
   for (const char* text : {"\x10\x20\x00hello", "\x05\x07\x03" "0123456789abcdefghij0123456789",
                            "\x40\x30\x02\x00\x00\x00\x00\x01\x01\x01\x01\x02\x02\x02\x02"}) {
-    corpus.Add("pdt_round_trip_fuzzer", Text(text));
+    corpus.Add("pdt_round_trip_fuzzer", tools::TextBytes(text));
   }
 }
 
@@ -141,16 +134,16 @@ std::vector<job::Bytes> Archives() {
   {
     const tools::ArchiveFile files[] = {tools::PackedFile("SEEN050.TXT", code),
                                         tools::PackedFile("SEEN070.TXT", job::Bytes(300, 'a')),
-                                        tools::PackedFile("NOTES.DAT", Text("not in the table"))};
+                                        tools::PackedFile("NOTES.DAT", tools::TextBytes("not in the table"))};
     archives.push_back(tools::BuildArchive(files));
   }
   {
-    tools::ArchiveFile outside = tools::PackedFile("OUT.TXT", Text("abc"));
+    tools::ArchiveFile outside = tools::PackedFile("OUT.TXT", tools::TextBytes("abc"));
     outside.block_offset_override = 4000;
-    tools::ArchiveFile overlapping = tools::PackedFile("OVER.TXT", Text("shares a block"));
+    tools::ArchiveFile overlapping = tools::PackedFile("OVER.TXT", tools::TextBytes("shares a block"));
     overlapping.block_offset_override = 32 + 5 * 32;  // the first file's block
     const tools::ArchiveFile files[] = {
-        tools::PackedFile("SEEN050.TXT", Text("good")), tools::RawFile("BACK.TXT", {0x80, 0x41, 0x20, 0x00}, 4),
+        tools::PackedFile("SEEN050.TXT", tools::TextBytes("good")), tools::RawFile("BACK.TXT", {0x80, 0x41, 0x20, 0x00}, 4),
         outside, tools::RawFile("HUGE.TXT", {0xFF, 0x41}, 0x7FFFFFFF), overlapping,
         tools::RawFile("SHORT.TXT", {0xC0, 0x41, 0x42}, 5)};
     archives.push_back(tools::BuildArchive(files));
@@ -158,7 +151,7 @@ std::vector<job::Bytes> Archives() {
   {
     std::vector<tools::ArchiveFile> files;
     for (const char* name : {"../EVIL.TXT", "/tmp/EVIL.TXT", "..", "C:\\EVIL.TXT", "SEEN050.TXT"}) {
-      files.push_back(tools::PackedFile(name, Text("evil")));
+      files.push_back(tools::PackedFile(name, tools::TextBytes("evil")));
     }
     archives.push_back(tools::BuildArchive(files));
   }
@@ -170,7 +163,7 @@ void AddArchiveSeeds(Corpus& corpus) {
     corpus.Add("archive_fuzzer", archive);
     corpus.Add("archive_extraction_fuzzer", archive);
   }
-  corpus.Add("archive_round_trip_fuzzer", Concat({Hex("03"), Text("abcabcabcabc the same words, the same words"), job::Bytes(100, 0)}));
+  corpus.Add("archive_round_trip_fuzzer", Concat({Hex("03"), tools::TextBytes("abcabcabcabc the same words, the same words"), job::Bytes(100, 0)}));
   corpus.Add("archive_round_trip_fuzzer", Hex("00 01 02 03 04 05 06 07 08 09 0A"));
 }
 
@@ -223,8 +216,8 @@ job::Bytes HandMadeScenarioDatabase(std::size_t split_file) {
     if (code.size() % 2) code.push_back(0);
     data.insert(data.end(), code.begin(), code.end());
   }
-  const job::Bytes texts[] = {Concat({Hex("00 00"), Text("a"), Hex("00"), Text("bc"), Hex("00 00")}),
-                              Concat({Text("next record"), Hex("00")})};
+  const job::Bytes texts[] = {Concat({Hex("00 00"), tools::TextBytes("a"), Hex("00"), tools::TextBytes("bc"), Hex("00 00")}),
+                              Concat({tools::TextBytes("next record"), Hex("00")})};
   std::uint32_t t = 0;
   for (const job::Bytes& r : texts) {
     entries.push_back({static_cast<std::uint32_t>(data.size()), job::kUniqueIdTextRecords + t++});
