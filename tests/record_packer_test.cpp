@@ -232,8 +232,13 @@ TEST(RecordPacker, EverySearchGivesTheNaiveSearchsRecords) {
     for (const auto& [name, data] : Corpora()) {
       for (std::uint8_t kind : {0x02, 0x12, 0x82, 0x92}) {
         SCOPED_TRACE(name + " kind " + std::to_string(kind) + " search " + std::to_string(static_cast<int>(search)));
-        // Whole pictures, and short data that ends inside the first windows.
-        for (std::size_t size : {data.size(), std::size_t{3000}, std::size_t{40}, std::size_t{3}}) {
+        // Whole pictures; data that ends inside the first windows, next to
+        // the farthest candidate of either table, or where the last match
+        // is cut to the bytes left; and data too short for any match.
+        for (std::size_t size : {data.size(), std::size_t{3290}, std::size_t{3225}, std::size_t{3000}, std::size_t{1625},
+                                 std::size_t{185}, std::size_t{40}, std::size_t{21}, std::size_t{20}, std::size_t{19},
+                                 std::size_t{18}, std::size_t{4}, std::size_t{3}, std::size_t{2}, std::size_t{1},
+                                 std::size_t{0}}) {
           const PackParams params{job::ByteView(data).first(std::min(size, data.size())), 160,
                                   static_cast<int>(size / 160) + 1, kind};
           job::Bytes fast, naive;
