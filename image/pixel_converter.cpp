@@ -46,19 +46,43 @@ void ConvertGrey(ConvertParams& c) {
   c.width = (c.width + 1) >> 1;
 }
 
+// Each channel's share of a colour-cube index, by dither offset and channel
+// value: index = red[v_r] + green[v_g] + blue[v_b]. Blue carries the jump
+// to the second half of the cube (levels 3 to 5 start at 108, not 18).
+struct CubeShares {
+  std::uint8_t red[256];
+  std::uint8_t green[256];
+  std::uint8_t blue[256];
+};
+
+constexpr CubeShares MakeCubeShares(int offset) {
+  CubeShares t{};
+  for (int v = 0; v < 256; ++v) {
+    const int level = (255 - v + offset) / 51;
+    t.red[v] = static_cast<std::uint8_t>(18 * level);
+    t.green[v] = static_cast<std::uint8_t>(level);
+    t.blue[v] = static_cast<std::uint8_t>(level <= 2 ? 6 * level : 108 + 6 * (level - 3));
+  }
+  return t;
+}
+
+constexpr CubeShares kCubeShares[5] = {MakeCubeShares(kCubeOffset[0]), MakeCubeShares(kCubeOffset[1]),
+                                       MakeCubeShares(kCubeOffset[2]), MakeCubeShares(kCubeOffset[3]),
+                                       MakeCubeShares(kCubeOffset[4])};
+
 template <bool kMasked>
 void ConvertCube(ConvertParams& c) {
   const std::uint8_t* s = c.source;
   const std::uint8_t* m = c.mask;
   std::uint8_t* d = c.destination;
   for (int y = 0; y < c.height; ++y) {
+    // The dither offset alternates along a row: even columns, odd columns.
+    const CubeShares& even = kCubeShares[OffsetIndex(c.dither, 0, y)];
+    const CubeShares& odd = kCubeShares[OffsetIndex(c.dither, 1, y)];
     for (int x = 0; x < c.width; ++x, s += 3) {
-      const int o = kCubeOffset[OffsetIndex(c.dither, x, y)];
-      const int b = (255 - s[0] + o) / 51;
-      const int g = (255 - s[1] + o) / 51;
-      const int r = (255 - s[2] + o) / 51;
+      const CubeShares& t = (x & 1) ? odd : even;
       // Green fastest, then blue, then red, in two halves split on blue.
-      const int index = b <= 2 ? 18 * r + 6 * b + g : 108 + 18 * r + 6 * (b - 3) + g;
+      const int index = t.red[s[2]] + t.green[s[1]] + t.blue[s[0]];
       if (kMasked) {
         *d++ = static_cast<std::uint8_t>(*m++ < c.mask_threshold ? 0 : 255 - index);
       } else {

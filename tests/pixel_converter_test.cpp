@@ -125,5 +125,47 @@ TEST(PixelConverter, ColourModeFromFormatCode) {
   EXPECT_EQ(ColourModeOf(0xC0), kColourNone);
 }
 
+
+// The colour cube written out as its definition: each inverted channel
+// quantised to six levels after the dither offset, green fastest, then blue,
+// then red, in two halves split on blue. Every channel value at every
+// offset must give what the converter gives.
+TEST(PixelConverter, CubeIndexMatchesItsDefinitionForEveryChannelValue) {
+  constexpr int kOffsets[4] = {0, 26, 38, 13};  // by (x & 1) + 2 * (y & 1)
+  const auto cube = [](int r, int g, int b, int o) {
+    const int qr = (255 - r + o) / 51, qg = (255 - g + o) / 51, qb = (255 - b + o) / 51;
+    return qb <= 2 ? 18 * qr + 6 * qb + qg : 108 + 18 * qr + 6 * (qb - 3) + qg;
+  };
+  for (bool masked : {false, true}) {
+    for (int v = 0; v < 256; ++v) {
+      for (int other : {0, 77, 128, 204, 255}) {
+        // A 2 x 2 picture per channel under test, so all four offsets occur.
+        for (int channel = 0; channel < 3; ++channel) {
+          std::vector<std::uint8_t> plane(2 * 2 * 3);
+          for (int p = 0; p < 4; ++p) {
+            for (int c = 0; c < 3; ++c) plane[p * 3 + c] = static_cast<std::uint8_t>(c == channel ? v : other);
+          }
+          const std::vector<std::uint8_t> mask(4, 255);
+          ConvertParams params;
+          params.source = plane.data();
+          params.mask = mask.data();
+          params.destination = plane.data();
+          params.width = 2;
+          params.height = 2;
+          params.colour_mode = kColourCube8;
+          params.dither = true;
+          params.mask_threshold = masked ? 248 : 0;
+          ConvertPixels(params);
+          const int b = channel == 0 ? v : other, g = channel == 1 ? v : other, r = channel == 2 ? v : other;
+          for (int p = 0; p < 4; ++p) {
+            const int index = cube(r, g, b, kOffsets[p]);
+            ASSERT_EQ(plane[p], masked ? 255 - index : index) << "value " << v << " channel " << channel;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace image
