@@ -55,7 +55,8 @@ BENCHMARK(BM_Decode);
 
 // Scales the decoded pixels (3 channels) at 1/4 or 1/2 into a second plane;
 // in place does the same work, but would need a fresh picture each time.
-void BM_Scale(benchmark::State& state) {
+template <int (*kScale)(image::ScaleParams&)>
+void ScaleScene(benchmark::State& state) {
   const Fixture& f = TheFixture();
   const float factor = state.range(0) == 4 ? 0.25f : 0.5f;
   std::vector<std::uint8_t> out(f.scene.bgr.size());
@@ -67,30 +68,16 @@ void BM_Scale(benchmark::State& state) {
     params.source_height = params.region_height = 480;
     params.destination = out.data();
     params.horizontal_factor = params.vertical_factor = factor;
-    image::ScaleImage(params);
+    kScale(params);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.scene.bgr.size()));
 }
-BENCHMARK(BM_Scale)->Arg(4)->Arg(2);
 
-void BM_ScaleFloat(benchmark::State& state) {
-  const Fixture& f = TheFixture();
-  const float factor = state.range(0) == 4 ? 0.25f : 0.5f;
-  std::vector<std::uint8_t> out(f.scene.bgr.size());
-  for (auto _ : state) {
-    image::ScaleParams params;
-    params.source = f.scene.bgr.data();
-    params.channels = 3;
-    params.source_width = params.region_width = 640;
-    params.source_height = params.region_height = 480;
-    params.destination = out.data();
-    params.horizontal_factor = params.vertical_factor = factor;
-    image::ScaleImageFloat(params);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.scene.bgr.size()));
-}
+// The scaler as the build runs it, and the float algorithm it must match.
+void BM_Scale(benchmark::State& state) { ScaleScene<image::ScaleImage>(state); }
+BENCHMARK(BM_Scale)->Arg(4)->Arg(2);
+void BM_ScaleFloat(benchmark::State& state) { ScaleScene<image::ScaleImageFloat>(state); }
 BENCHMARK(BM_ScaleFloat)->Arg(4)->Arg(2);
 
 // Converts the 320 x 240 scaled scene, masked, to grey (1) or the cube (2).

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "job/bytes.h"
+#include "tools/random.h"
 
 namespace image_test {
 
@@ -54,20 +55,6 @@ inline std::string ToHex(job::ByteView bytes) {
   return out;
 }
 
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 7) {}
-  std::uint32_t Next() {
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    return static_cast<std::uint32_t>((state_ * 0x2545F4914F6CDD1Dull) >> 32);
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
-  std::uint8_t Byte() { return static_cast<std::uint8_t>(Next() >> 24); }
-
- private:
-  std::uint64_t state_;
-};
+using Random = tools::Random;
 
 }  // namespace image_test
