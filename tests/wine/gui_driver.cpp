@@ -264,6 +264,35 @@ std::wstring WithoutBackslash(std::wstring folder) {
   return folder;
 }
 
+// Makes path and every folder above it that is not there yet.
+bool MakeFolders(const std::wstring& path) {
+  for (std::size_t slash = path.find(L'\\', 3); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1)) {
+    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+  }
+  CreateDirectoryW(path.c_str(), nullptr);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Copies the folder from, with everything below it, into the folder to.
+bool CopyTree(const std::wstring& from, const std::wstring& to) {
+  if (!MakeFolders(to)) return false;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring source = from + L"\\" + name;
+    const std::wstring target = to + L"\\" + name;
+    ok = ok && ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? CopyTree(source, target)
+                                                                  : CopyFileW(source.c_str(), target.c_str(), FALSE) != 0);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return ok;
+}
+
 // ---------------------------------------------------------------------------
 // The program under test
 
@@ -935,6 +964,26 @@ void CheckRunMessages(const std::vector<std::wstring>& shown, const Report& repo
   Check(ok, name, detail);
 }
 
+// The databases a run wrote into out (with a final backslash) against the
+// ones the command line wrote; prefix names the run in the check names.
+void CheckDatabases(const std::wstring& out, const std::vector<std::wstring>& expected_files,
+                    const std::wstring& prefix) {
+  std::set<std::wstring> want;
+  for (const auto& e : expected_files) want.insert(BaseName(e));
+  const std::set<std::wstring> got = FilesMatching(out, L"*.pdb");
+  Check(got == want, prefix + L"full run wrote the databases the command line wrote",
+        L"got " + Joined(got) + L", want " + Joined(want));
+  for (const auto& expected : expected_files) {
+    bool ok_want = false, ok_got = false;
+    const auto want_bytes = ReadWholeFile(expected, &ok_want);
+    const auto got_bytes = ReadWholeFile(out + BaseName(expected), &ok_got);
+    Check(ok_want && ok_got && want_bytes == got_bytes,
+          prefix + BaseName(expected) + L" byte-identical to the command line's",
+          L"sizes " + std::to_wstring(got_bytes.size()) + L" and " + std::to_wstring(want_bytes.size()));
+  }
+  Check(FilesMatching(out, L"*.part").empty(), prefix + L"no temporary file left behind");
+}
+
 void CheckFullRun(const Running& run, const Options& options) {
   const std::wstring out = options.work + L"app\\";
   SelectRowWithData(run.item(kFormatList), options.format);
@@ -978,23 +1027,35 @@ void CheckFullRun(const Running& run, const Options& options) {
   Check(WaitFor([&] { return IsIdle(run); }, 10000) && InputsEnabled(run, true),
         L"after the run: button reads start, inputs enabled");
 
-  std::set<std::wstring> want;
-  for (const auto& e : options.expected) want.insert(BaseName(e));
-  const std::set<std::wstring> got = FilesMatching(out, L"*.pdb");
-  Check(got == want, L"full run wrote the databases the command line wrote",
-        L"got " + Joined(got) + L", want " + Joined(want));
-  for (const auto& expected : options.expected) {
-    bool ok_want = false, ok_got = false;
-    const auto want_bytes = ReadWholeFile(expected, &ok_want);
-    const auto got_bytes = ReadWholeFile(out + BaseName(expected), &ok_got);
-    Check(ok_want && ok_got && want_bytes == got_bytes, BaseName(expected) + L" byte-identical to the command line's",
-          L"sizes " + std::to_wstring(got_bytes.size()) + L" and " + std::to_wstring(want_bytes.size()));
-  }
-  Check(FilesMatching(out, L"*.part").empty(), L"no temporary file left behind");
+  CheckDatabases(out, options.expected, L"");
   Check(GetFileAttributesW(L"Z:\\typed\\but\\not\\picked") == INVALID_FILE_ATTRIBUTES,
         L"typed output folder not used without the picker");
   Check(GetFileAttributesW((options.work + L"seen.dmp").c_str()) == INVALID_FILE_ATTRIBUTES,
         L"no listing written without the D key");
+}
+
+// A full run (mode all, the chosen format) started with the folders the
+// program took up at its start, checked against what the command line
+// reported and wrote for the same game.
+void CheckRunAgainstCommandLine(const Running& run, const Options& options, const std::wstring& out,
+                                const Report& report, const std::vector<std::wstring>& expected,
+                                const std::wstring& prefix) {
+  SelectRowWithData(run.item(kFormatList), options.format);
+  SelectRowWithData(run.item(kModeList), 0);
+  PressDialogButton(run.dialog, kStartStop);
+  std::vector<std::wstring> shown;
+  std::wstring text;
+  const HWND box = WaitForClosingMessage(run, 120000, &shown, &text);
+  CheckRunMessages(shown, report, true, prefix + L"full run showed the failures the command line reported");
+  CheckText(text, L"変換終了しました", prefix + L"full run ends with its closing message");
+  if (box) {
+    PressDialogButton(box, IDOK);
+    WaitGone(box, 5000);
+  }
+  Check(WaitFor([&] { return IsIdle(run); }, 10000) && InputsEnabled(run, true),
+        prefix + L"after the run: button reads start, inputs enabled");
+  CheckDatabases(out, expected, prefix);
+  Check(GetFileAttributesW((out + L"tmp").c_str()) == INVALID_FILE_ATTRIBUTES, prefix + L"work folder removed");
 }
 
 // Under Wine the key goes through the X server: Wine takes the keyboard
@@ -1198,6 +1259,81 @@ bool CopyProgram(const Options& options, const std::wstring& folder, std::wstrin
   return CopyFileW(options.exe.c_str(), copy->c_str(), FALSE) != 0;
 }
 
+// Folder names as a Japanese user gives them, with spaces and full-width
+// letters; five of them make paths of well over 100 characters that still
+// leave room below MAX_PATH for the files inside.
+constexpr const wchar_t* kJapaneseLevels[] = {
+    L"とても長い名前のフォルダ　第一階層", L"ソレルを入れておいたフォルダ　第二階層",
+    L"全角ＡＢＣを含む変換作業用　第三階層", L"もう一段深いところのフォルダ　第四階層",
+    L"変換前の元データを置く場所　第五階層"};
+
+// The game copied below long Japanese folder names, named so in the
+// registry (as UTF-16), and the program copied below others, so that its
+// default output folder is one too: the run must write what the command
+// line wrote for the game in its short ASCII folder.
+void CheckJapaneseFolders(const Options& options) {
+  const std::wstring prefix = L"Japanese folders: ";
+  std::wstring game = options.work + L"テスト\\ゲーム フォルダ";
+  std::wstring app = options.work + L"テスト\\変換プログラム";
+  for (const wchar_t* level : kJapaneseLevels) {
+    game += L"\\" + std::wstring(level);
+    app += L"\\" + std::wstring(level);
+  }
+  app += L"\\";
+  if (!Check(CopyTree(options.game, game),
+             prefix + L"sample game copied into a folder of " + std::to_wstring(game.size()) + L" characters")) {
+    return;
+  }
+  std::wstring exe;
+  if (!Check(MakeFolders(WithoutBackslash(app)) && CopyProgram(options, app, &exe),
+             prefix + L"program copied into a folder of " + std::to_wstring(app.size()) + L" characters")) {
+    return;
+  }
+  if (!Check(SetGameFolderValue(&game), prefix + L"registry value set")) return;
+  Running run;
+  if (!Check(Launch(exe, &run), prefix + L"program starts")) {
+    Stop(&run);
+    return;
+  }
+  CheckText(TextOf(run.item(kGameFolder)), game + L"\\",
+            prefix + L"game folder from the registry, with a final backslash added");
+  CheckText(TextOf(run.item(kOutputFolder)), app, prefix + L"output folder: the program's own");
+  CheckRunAgainstCommandLine(run, options, app, options.conversion, options.expected, prefix);
+  PostMessageW(run.main_window, WM_CLOSE, 0, 0);
+  DWORD code = 1;
+  Check(WaitForExit(&run, 10000, &code) && code == 0, prefix + L"close box ends the program");
+  Stop(&run);
+}
+
+// A registry value naming a real game folder beyond MAX_PATH does not fit
+// where the program reads it: it counts as no game folder at all, so start
+// asks for one rather than working on a cut-off path.
+void CheckGameFolderBeyondMaxPath(const Options& options, const std::wstring& exe) {
+  const std::wstring prefix = L"game folder beyond MAX_PATH: ";
+  std::wstring game = options.work + L"長いパス";
+  while (game.size() <= MAX_PATH) game += L"\\とても長いフォルダの名前　ゲームの階層";
+  // The prefix lets Windows itself make and fill folders this long.
+  if (!Check(CopyTree(options.game, L"\\\\?\\" + game),
+             prefix + L"sample game copied into a folder of " + std::to_wstring(game.size()) + L" characters")) {
+    return;
+  }
+  if (!Check(SetGameFolderValue(&game), prefix + L"registry value set")) return;
+  Running run;
+  if (!Check(Launch(exe, &run), prefix + L"program starts")) {
+    Stop(&run);
+    return;
+  }
+  CheckText(TextOf(run.item(kGameFolder)), L"", prefix + L"game folder empty");
+  PressDialogButton(run.dialog, kStartStop);
+  CheckText(AnswerMessageBox(run.pid(), run.main_window, 10000), L"gameexe.ini のパスを指定して下さい",
+            prefix + L"start asks for the game folder");
+  Check(IsIdle(run) && InputsEnabled(run, true), prefix + L"no job started");
+  PostMessageW(run.main_window, WM_CLOSE, 0, 0);
+  DWORD code = 1;
+  Check(WaitForExit(&run, 10000, &code) && code == 0, prefix + L"close box ends the program");
+  Stop(&run);
+}
+
 void RunChecks(const Options& options) {
   const std::wstring app = options.work + L"app\\";
   const std::wstring pick = options.work + L"pick\\";
@@ -1264,6 +1400,9 @@ void RunChecks(const Options& options) {
     Check(WaitForExit(&third, 10000, &code) && code == 0, L"close box ends the program");
   }
   Stop(&third);
+
+  CheckJapaneseFolders(options);
+  CheckGameFolderBeyondMaxPath(options, exe);
 }
 
 // The command line's report, UTF-8, one "error: TEXT" or "warning: TEXT"
