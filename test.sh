@@ -5,20 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev
-          libpalm-pdb-perl clang-14 g++-mingw-w64-i686 wine wine32:i386 xvfb fonts-ipafont-gothic imagemagick)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" dpkg --add-architecture i386
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
-fi
+bash tools/ensure_packages.sh cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+  zlib1g-dev libpng-dev libpalm-pdb-perl clang-14 g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool \
+  fonts-ipafont-gothic imagemagick
 
 jobs=$(nproc)
 

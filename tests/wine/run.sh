@@ -44,20 +44,8 @@ for tool in tidemark sample_game; do
 done
 
 # --- packages -------------------------------------------------------------
-packages=(g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool fonts-ipafont-gothic imagemagick cmake make)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" dpkg --add-architecture i386 || fail "could not add the i386 architecture"
-  "${sudo_cmd[@]}" apt-get update -qq || fail "apt-get update failed"
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" ||
-    fail "could not install ${missing[*]}"
-fi
+bash "$source_dir/tools/ensure_packages.sh" g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool \
+  fonts-ipafont-gothic imagemagick cmake make || fail "could not install the packages of the Windows test"
 
 # --- cross build ----------------------------------------------------------
 echo "== cross-building tidemark.exe into $win_build"
