@@ -152,7 +152,8 @@ void BM_PackMethod2Naive(benchmark::State& state) {
 BENCHMARK(BM_PackMethod2Naive)->Arg(0x90);
 
 // Each fast exact search method 2 can run on, format 0x90: 1 chain, 2 SSE2
-// scan, 3 AVX2 scan (skipped where the processor lacks it).
+// scan, 3 AVX2 scan, 4 AVX-512 digest levels (skipped where the processor
+// lacks them).
 void BM_PackSearch(benchmark::State& state) {
   const Fixture& f = TheFixture();
   const auto search = static_cast<image::detail::MatchSearch>(state.range(0));
@@ -171,7 +172,7 @@ void BM_PackSearch(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
-BENCHMARK(BM_PackSearch)->DenseRange(1, 3);
+BENCHMARK(BM_PackSearch)->DenseRange(1, 4);
 
 void BM_Zlib1(benchmark::State& state) {
   const Fixture& f = TheFixture();

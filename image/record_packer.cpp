@@ -8,9 +8,10 @@
 #include <vector>
 
 // On x86-64 the candidate search runs on vector compares: SSE2 always, and
-// AVX2 when the processor has it (GCC and Clang only, which can compile code
-// for an instruction set the build does not assume). An AVX-512 variant,
-// one 64-byte compare per window, measured slower than AVX2 here.
+// AVX2 or AVX-512 when the processor has it (GCC and Clang only, which can
+// compile code for an instruction set the build does not assume). The
+// AVX-512 search is a different algorithm, not a wider copy of the AVX2 one:
+// the same walk with 64-byte compares measured slower than with 32-byte ones.
 #if defined(__x86_64__) || defined(_M_X64)
 #define TIDEMARK_SCAN 1
 #include <immintrin.h>
@@ -283,6 +284,20 @@ const ScanLayout& ScanLayoutFor(const CandidateTable& table) {
 #pragma GCC pop_options
 #endif
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl,gfni,avx2,bmi,bmi2,lzcnt,popcnt"))), \
+                             apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vl,gfni,avx2,bmi,bmi2,lzcnt,popcnt")
+#endif
+#include "image/window_level_scan.inc"
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 #endif  // TIDEMARK_SCAN_WIDE
 #endif  // TIDEMARK_SCAN
 
@@ -435,6 +450,9 @@ bool Available(MatchSearch search) {
 #ifdef TIDEMARK_SCAN_WIDE
     case MatchSearch::kScanAvx2:
       return __builtin_cpu_supports("avx2");
+    case MatchSearch::kScanAvx512:
+      return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+             __builtin_cpu_supports("gfni") && __builtin_cpu_supports("bmi2");
 #endif
     default:
       return false;
@@ -443,7 +461,7 @@ bool Available(MatchSearch search) {
 
 MatchSearch FastestSearch() {
   static const MatchSearch fastest = [] {
-    for (MatchSearch s : {MatchSearch::kScanAvx2, MatchSearch::kScanSse2}) {
+    for (MatchSearch s : {MatchSearch::kScanAvx512, MatchSearch::kScanAvx2, MatchSearch::kScanSse2}) {
       if (Available(s)) return s;
     }
     return MatchSearch::kChain;
@@ -469,6 +487,8 @@ std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, Match
 #ifdef TIDEMARK_SCAN_WIDE
                           case MatchSearch::kScanAvx2:
                             return scan_avx2::Encode(data, size, table, body);
+                          case MatchSearch::kScanAvx512:
+                            return scan_avx512::Encode(data, size, table, body);
 #endif
                           default: {
                             ChainSearch chain(data, size, table);

@@ -65,6 +65,7 @@ enum class MatchSearch {
   kChain,       // hash chain over 3-byte prefixes, portable
   kScanSse2,    // vector compares over the candidate windows, x86-64
   kScanAvx2,    // the same with AVX2, when the processor has it
+  kScanAvx512,  // digest levels with AVX-512BW and GFNI, when the processor has them
 };
 bool Available(MatchSearch search);
 // The search PackImageRecord uses: the widest available scan, else the chain.

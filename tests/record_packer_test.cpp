@@ -224,7 +224,8 @@ TEST(RecordPacker, FindMatchAgreesWithTheNaiveSearch) {
 
 TEST(RecordPacker, EverySearchGivesTheNaiveSearchsRecords) {
   using detail::MatchSearch;
-  for (MatchSearch search : {MatchSearch::kChain, MatchSearch::kScanSse2, MatchSearch::kScanAvx2}) {
+  for (MatchSearch search :
+       {MatchSearch::kChain, MatchSearch::kScanSse2, MatchSearch::kScanAvx2, MatchSearch::kScanAvx512}) {
     if (!detail::Available(search)) {
       std::printf("search %d is not available here\n", static_cast<int>(search));
       continue;
