@@ -88,7 +88,8 @@ void BM_TextPoolShare(benchmark::State& state) {
     scenario::TextPool pool(kGiven, kFamily);
     for (job::ByteView text : game.texts) pool.InternText(text);
     benchmark::DoNotOptimize(pool.LayOutTextRecords());
-    for (job::ByteView text : game.texts) benchmark::DoNotOptimize(pool.TextPosition(text));
+    job::Bytes scratch;
+    for (job::ByteView text : game.texts) benchmark::DoNotOptimize(pool.TextPosition(text, scratch));
   }
   state.counters["text_uses"] = static_cast<double>(game.texts.size());
 }

@@ -30,7 +30,7 @@ constexpr const char* kConvertUsage =
     "  --given-name, --family-name\n"
     "                    the protagonist's names, two full-width characters each\n"
     "                    (default 太郎 and 山田)\n"
-    "  --jobs N          threads for the image build (default: one per core)\n";
+    "  --jobs N          threads for the conversion (default: one per core)\n";
 
 struct FormatName {
   const char* name;

@@ -12,6 +12,7 @@
 #include "job/palm_database.h"
 #include "job/progress.h"
 #include "job/texts.h"
+#include "job/worker_pool.h"
 
 namespace image {
 namespace {
@@ -42,13 +43,13 @@ void BuildImageDatabase(const job::ConversionSettings& settings, job::Host& host
   job::Bytes data;
 
   // With one thread the pictures are converted right here, in turn.
+  std::optional<job::BuildPool> own_pool;
   std::optional<ImageWorkers> own_workers;
   std::optional<PdtImage> inline_work;
   ImageWorkers* workers = started_workers;
   if (!workers) {
-    const unsigned threads = ImageWorkerCount(settings);
-    if (threads > 1) {
-      workers = &own_workers.emplace(settings, threads);
+    if (job::WorkerPool* pool = own_pool.emplace(settings, nullptr).get()) {
+      workers = &own_workers.emplace(settings, *pool);
     } else {
       inline_work.emplace(MakePdtImage());
     }
@@ -71,6 +72,7 @@ void BuildImageDatabase(const job::ConversionSettings& settings, job::Host& host
     data.insert(data.end(), done->record.begin(), done->record.end());
   }
   own_workers.reset();
+  own_pool.reset();
   inline_work.reset();
 
   // A cancelled build writes nothing: an earlier database stays as it was.

@@ -5,6 +5,7 @@
 #include "image/image_database.h"
 #include "image/image_workers.h"
 #include "job/texts.h"
+#include "job/worker_pool.h"
 #include "scenario/scenario_database.h"
 
 namespace job {
@@ -25,11 +26,14 @@ void RunConversionJob(ConversionSettings& settings, Host& host) {
   switch (settings.conversion_mode) {
     case kModeAll: {
       // The pictures do not depend on the scenario, so with more than one
-      // thread their conversion starts now, beside the scenario build on
-      // this thread; the image build then takes them in table order.
+      // thread their conversion starts now, on the threads the scenario
+      // build leaves free (its items go first: the job waits for them
+      // now, for the pictures only later); the image build then takes the
+      // pictures in table order.
+      BuildPool pool(settings, nullptr);
       std::optional<image::ImageWorkers> pictures;
-      if (const unsigned threads = image::ImageWorkerCount(settings); threads > 1) pictures.emplace(settings, threads);
-      scenario::BuildScenarioDatabase(settings, host, 500, 0);
+      if (pool.get()) pictures.emplace(settings, *pool.get());
+      scenario::BuildScenarioDatabase(settings, host, 500, 0, pool.get());
       // Runs even after a cancel: its first poll stops it before any image.
       image::BuildImageDatabase(settings, host, 500, 500, pictures ? &*pictures : nullptr);
       break;

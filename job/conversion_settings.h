@@ -39,7 +39,7 @@ struct ConversionSettings {
   // Shift-JIS 太郎 and 山田, the game's default names for its protagonist.
   ProtagonistName protagonist_given_name = {0x91, 0xBE, 0x98, 0x59};
   ProtagonistName protagonist_family_name = {0x8E, 0x52, 0x93, 0x63};
-  // Worker threads for the image build; 0 means one per core.
+  // Worker threads for the builds; 0 means one per core.
   unsigned worker_threads = 0;
   // Shared with the front end's thread, hence atomic.
   std::atomic<int> running{0};

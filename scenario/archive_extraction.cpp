@@ -1,8 +1,10 @@
 #include "scenario/archive_extraction.h"
 
+#include <atomic>
 #include <string>
 
 #include "job/file_access.h"
+#include "job/in_order_work.h"
 #include "job/texts.h"
 #include "scenario/archive_unpacker.h"
 #include "scenario/extraction_texts.h"
@@ -31,19 +33,33 @@ void Tell(job::Host& host, std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-bool ExtractScenarioArchive(const std::filesystem::path& archive_path, WorkFolder& work_folder, job::Host& host) {
+bool ExtractScenarioArchive(const std::filesystem::path& archive_path, WorkFolder& work_folder, job::Host& host,
+                            job::WorkerPool* pool) {
   const job::FileContents archive = job::ReadFileBounded(archive_path, kMaxArchiveBytes);
   if (archive.status != job::ReadStatus::kOk) {
     host.ShowMessage(job::MessageKind::kFailure, job::text::kArchiveUnreadable);
     return false;
   }
   const ArchiveDirectory directory = ReadArchiveDirectory(archive.bytes);
-  for (const ArchiveEntry& entry : directory.entries) {
+  // Unpacking is the slow part, and every entry stands alone: entries are
+  // unpacked side by side, then written in archive order, so that of two
+  // entries of one name the later one is what stays, as ever. The
+  // extraction runs to its end whatever the cancel flag says; the passes
+  // after it see a cancel.
+  const std::atomic<int> never_cancelled{0};
+  job::InOrderWork<UnpackedEntry> unpacked(
+      pool, job::WorkerPool::kUrgent, never_cancelled, directory.entries.size(),
+      [&](std::size_t i, job::NoWorkerState&, job::Host&) {
+        const ArchiveEntry& entry = directory.entries[i];
+        return IsSafeFileName(entry.name) ? UnpackEntry(archive.bytes, entry) : UnpackedEntry{};
+      });
+  for (std::size_t i = 0; i < directory.entries.size(); ++i) {
+    const ArchiveEntry& entry = directory.entries[i];
+    const UnpackedEntry file = std::move(*unpacked.Take(i, host));
     if (!IsSafeFileName(entry.name)) {
       Tell(host, text::kUnsafeEntryName, entry.name);
       continue;
     }
-    const UnpackedEntry file = UnpackEntry(archive.bytes, entry);
     if (file.status != EntryStatus::kOk && file.status != EntryStatus::kShortData) {
       Tell(host, text::kBrokenEntry, entry.name);
       continue;

@@ -47,7 +47,7 @@ void HandheldEmitter::Text(job::ByteView text) {
   }
   // A text without a position gets position 0: record 0 starts with a zero
   // byte, so the handheld shows an empty text there.
-  const TextLookup found = resolvers_->texts.TextPosition(text);
+  const TextLookup found = resolvers_->texts.TextPosition(text, resolvers_->text_scratch);
   if (found.placement == TextPlacement::kNotPooled) Warn(WarningKind::kTextNotPooled);
   if (found.placement == TextPlacement::kUnplaced) Warn(WarningKind::kTextUnplaced);
   WriteP24(*out_, found.position);

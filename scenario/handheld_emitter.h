@@ -23,10 +23,11 @@ using ImageNumberLookup = std::function<int(std::string_view name)>;
 
 // What writing needs to resolve names, texts and targets.
 struct EmitterResolvers {
-  TextPool& texts;                 // laid out already
+  const TextPool& texts;           // laid out already
   const ImageNumberLookup& images;
   const OffsetMap& offsets;        // of the file being written
   ScenarioWarnings& warnings;
+  job::Bytes text_scratch = {};    // a looked-up text, normalised; reused from text to text
 };
 
 class HandheldEmitter {

@@ -1,14 +1,18 @@
 #include "scenario/scenario_conversion.h"
 
 #include <cstdio>
-#include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "image/image_name_table.h"
 #include "job/file_access.h"
+#include "job/in_order_work.h"
 #include "job/palm_database.h"
 #include "job/progress.h"
 #include "job/texts.h"
+#include "job/worker_pool.h"
 #include "scenario/conversion_texts.h"
 #include "scenario/scenario_database_builder.h"
 #include "scenario/scenario_file_table.h"
@@ -43,29 +47,36 @@ std::string_view WarningText(WarningKind kind) {
 
 class ScenarioFileReader {
  public:
-  ScenarioFileReader(const std::filesystem::path& work_folder, job::Host& host)
-      : work_folder_(work_folder), host_(host) {}
+  ScenarioFileReader(const std::filesystem::path& work_folder, std::size_t rows)
+      : work_folder_(work_folder), fingerprints_(rows) {}
 
-  // The file of a row. A file that cannot be read is given to the passes
-  // as an empty one, so its first record still exists (empty) and unique
-  // IDs keep following table positions. A missing file goes unmentioned:
-  // the extraction has already reported an archive it could not read.
-  job::Bytes Read(std::string_view row) {
+  // The file of row i, what is wrong with it told to host. A file that
+  // cannot be read is given to the passes as an empty one, so its first
+  // record still exists (empty) and unique IDs keep following table
+  // positions. A missing file goes unmentioned: the extraction has already
+  // reported an archive it could not read.
+  //
+  // Different rows may be read at once on different threads; the two reads
+  // of one row (pass 1's, then pass 3's) must not overlap.
+  job::Bytes Read(std::size_t i, job::Host& host) {
+    const std::string_view row = ScenarioFileRows()[i];
     const std::string name = std::string(row) + ".TXT";
     job::FileContents contents = job::ReadFileBounded(job::ResolvePath(work_folder_, {name}), kMaxScenarioFileBytes);
     // Each file is read twice per build; what is wrong with it is said once.
     const Fingerprint now = FingerprintOf(contents);
-    const auto [earlier, first_read] = seen_.emplace(name, now);
-    if (!first_read && earlier->second != now) {
+    std::optional<Fingerprint>& earlier = fingerprints_[i];
+    const bool first_read = !earlier.has_value();
+    if (!first_read && *earlier != now) {
       // Pass 1 pooled the texts of what it read; the file pass 3 now gets
       // (shorter, gone, edited) no longer matches them or its offsets.
-      host_.ShowMessage(job::MessageKind::kWarning, job::text::FormatMessage(text::kFileChanged, row));
+      host.ShowMessage(job::MessageKind::kWarning, job::text::FormatMessage(text::kFileChanged, row));
     }
+    if (first_read) earlier = now;
     if (contents.status == job::ReadStatus::kUnreadable) {
-      if (first_read) host_.Notice(job::text::FormatMessage(job::text::kUnreadableFile, name));
+      if (first_read) host.Notice(job::text::FormatMessage(job::text::kUnreadableFile, name));
       return {};
     }
-    if (contents.truncated && first_read) host_.Notice(job::text::FormatMessage(text::kFileTooLong, row));
+    if (contents.truncated && first_read) host.Notice(job::text::FormatMessage(text::kFileTooLong, row));
     return std::move(contents.bytes);
   }
 
@@ -83,8 +94,7 @@ class ScenarioFileReader {
   }
 
   const std::filesystem::path& work_folder_;
-  job::Host& host_;
-  std::map<std::string, Fingerprint> seen_;
+  std::vector<std::optional<Fingerprint>> fingerprints_;  // per row, from its first read
 };
 
 class WarningReporter {
@@ -131,34 +141,58 @@ class WarningReporter {
 }  // namespace
 
 void ConvertScenarioFiles(const job::ConversionSettings& settings, job::Host& host,
-                          const std::filesystem::path& work_folder, int span, int base) {
+                          const std::filesystem::path& work_folder, int span, int base, job::WorkerPool* pool) {
   const std::span<const std::string_view> rows = ScenarioFileRows();
   const int row_count = static_cast<int>(rows.size());
+  job::BuildPool threads(settings, pool);
+  // Every rewrite below is given a lookup that reports to its own host.
   ScenarioDatabaseBuilder builder(settings.protagonist_given_name, settings.protagonist_family_name,
-                                  [&host](std::string_view name) { return image::LookupImageName(name, host); });
-  ScenarioFileReader reader(work_folder, host);
+                                  image::FindImageNumber);
+  ScenarioFileReader reader(work_folder, rows.size());
   WarningReporter reporter(host);
 
-  for (int i = 0; i < row_count; ++i) {
-    job::ReportProgress(host, base + (i * span) / (2 * row_count));
-    if (job::PollCancel(host, settings)) break;
-    host.SetControlText(job::Control::kStatus, rows[i]);
-    const job::Bytes file = reader.Read(rows[i]);
-    reporter.Report(rows[i], builder.CollectFile(file));
+  {
+    // Files are decoded side by side; their texts are pooled in table
+    // order, so every text gets the index it has in a build in turn.
+    job::InOrderWork<FileTexts> pass1(threads.get(), job::WorkerPool::kUrgent, settings.cancel, rows.size(),
+                                      [&](std::size_t i, job::NoWorkerState&, job::Host& reports) {
+                                        return builder.FindTexts(reader.Read(i, reports));
+                                      });
+    for (int i = 0; i < row_count; ++i) {
+      job::ReportProgress(host, base + (i * span) / (2 * row_count));
+      if (job::PollCancel(host, settings)) break;
+      host.SetControlText(job::Control::kStatus, rows[i]);
+      std::optional<FileTexts> texts = pass1.Take(static_cast<std::size_t>(i), host);
+      if (!texts) break;  // cancelled while waiting
+      reporter.Report(rows[i], builder.PoolTexts(std::move(*texts)));
+    }
   }
   // Laid out even after a cancel; the loop below then stops at its first poll.
   builder.LayOutTexts();
   host.SetControlText(job::Control::kStatus, "pass1 end");
 
-  for (int i = 0; i < row_count; ++i) {
-    job::ReportProgress(host, base + ((row_count + i) * span) / (2 * row_count));
-    if (job::PollCancel(host, settings)) break;
-    host.SetControlText(job::Control::kStatus, rows[i]);
-    const job::Bytes file = reader.Read(rows[i]);
-    const ConvertedFile converted = builder.ConvertFile(file);
-    reporter.Report(rows[i], converted.warnings);
-    reporter.CheckRecordSize(rows[i], converted.first_record);
-    reporter.CheckRecordSize(rows[i], converted.second_record);
+  {
+    // Started only now: pass 3 must read each file as it is after pass 1.
+    job::InOrderWork<RewrittenFile, OffsetMap> pass23(
+        threads.get(), job::WorkerPool::kUrgent, settings.cancel, rows.size(),
+        [&](std::size_t i, OffsetMap& offsets, job::Host& reports) {
+          const job::Bytes file = reader.Read(i, reports);
+          const ImageNumberLookup images = [&reports](std::string_view name) {
+            return image::LookupImageName(name, reports);
+          };
+          return builder.RewriteFile(file, images, offsets);
+        });
+    for (int i = 0; i < row_count; ++i) {
+      job::ReportProgress(host, base + ((row_count + i) * span) / (2 * row_count));
+      if (job::PollCancel(host, settings)) break;
+      host.SetControlText(job::Control::kStatus, rows[i]);
+      std::optional<RewrittenFile> rewritten = pass23.Take(static_cast<std::size_t>(i), host);
+      if (!rewritten) break;  // cancelled while waiting
+      const ConvertedFile converted = builder.AddFile(std::move(*rewritten));
+      reporter.Report(rows[i], converted.warnings);
+      reporter.CheckRecordSize(rows[i], converted.first_record);
+      reporter.CheckRecordSize(rows[i], converted.second_record);
+    }
   }
   host.SetControlText(job::Control::kStatus, "pass2&3 end");
 

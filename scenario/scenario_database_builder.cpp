@@ -1,7 +1,7 @@
 #include "scenario/scenario_database_builder.h"
 
 #include "scenario/offset_map.h"
-#include "scenario/text_collection.h"
+#include "scenario/scenario_rewriter.h"
 
 namespace scenario {
 
@@ -12,20 +12,39 @@ ScenarioDatabaseBuilder::ScenarioDatabaseBuilder(const job::ProtagonistName& pro
   text_records_ = pool_.LayOutTextRecords();
 }
 
-ScenarioWarnings ScenarioDatabaseBuilder::CollectFile(job::ByteView file) {
-  ScenarioWarnings warnings;
-  CollectTexts(file, pool_, warnings);
-  return warnings;
+ScenarioWarnings ScenarioDatabaseBuilder::CollectFile(job::ByteView file) { return PoolTexts(FindTexts(file)); }
+
+FileTexts ScenarioDatabaseBuilder::FindTexts(job::ByteView file) const {
+  return FindFileTexts(file, pool_.given_name(), pool_.family_name());
+}
+
+ScenarioWarnings ScenarioDatabaseBuilder::PoolTexts(FileTexts texts) {
+  PoolFileTexts(texts, pool_);
+  return std::move(texts.warnings);
 }
 
 void ScenarioDatabaseBuilder::LayOutTexts() { text_records_ = pool_.LayOutTextRecords(); }
 
 ConvertedFile ScenarioDatabaseBuilder::ConvertFile(job::ByteView file) {
+  return AddFile(RewriteFile(file, images_, offsets_));
+}
+
+RewrittenFile ScenarioDatabaseBuilder::RewriteFile(job::ByteView file, const ImageNumberLookup& images,
+                                                   OffsetMap& offsets) const {
+  RewrittenFile result;
+  result.split = MapScenarioOffsets(file, offsets);
+  EmitterResolvers resolvers{pool_, images, offsets, result.warnings};
+  RewriteScenario(file, result.split, resolvers, result.code, offset_check_);
+  return result;
+}
+
+ConvertedFile ScenarioDatabaseBuilder::AddFile(RewrittenFile rewritten) {
   ConvertedFile result;
-  result.split = MapScenarioOffsets(file, offsets_);
+  result.split = rewritten.split;
+  result.length = rewritten.code.size();
+  result.warnings = std::move(rewritten.warnings);
   const std::size_t start = scenario_data_.size();
-  EmitterResolvers resolvers{pool_, images_, offsets_, result.warnings};
-  result.length = RewriteScenario(file, result.split, resolvers, scenario_data_, offset_check_);
+  scenario_data_.insert(scenario_data_.end(), rewritten.code.begin(), rewritten.code.end());
 
   // Records start at even offsets; every file's length is even already.
   const std::uint32_t n = files_converted_++;

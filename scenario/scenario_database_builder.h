@@ -14,6 +14,7 @@
 #include "scenario/handheld_emitter.h"
 #include "scenario/scenario_rewriter.h"
 #include "scenario/scenario_warnings.h"
+#include "scenario/text_collection.h"
 #include "scenario/text_pool.h"
 
 namespace scenario {
@@ -27,6 +28,13 @@ struct ConvertedFile {
   ScenarioWarnings warnings;
 };
 
+// One file after passes 2 and 3, before it joins the record list.
+struct RewrittenFile {
+  job::Bytes code;           // even length
+  std::uint32_t split = 0;   // as ConvertedFile::split
+  ScenarioWarnings warnings;
+};
+
 class ScenarioDatabaseBuilder {
  public:
   ScenarioDatabaseBuilder(const job::ProtagonistName& protagonist_given_name,
@@ -35,6 +43,11 @@ class ScenarioDatabaseBuilder {
   // Pass 1 over the next file, files in table order. A file that could not
   // be read is given as an empty one.
   ScenarioWarnings CollectFile(job::ByteView file);
+  // The same in two steps, so that files can be decoded side by side: the
+  // texts of any file, on any thread (the names are fixed at construction),
+  // then their pooling, files in table order.
+  FileTexts FindTexts(job::ByteView file) const;
+  ScenarioWarnings PoolTexts(FileTexts texts);
 
   // Fixes every text's position; once, after the last CollectFile (also
   // when pass 1 was cut short).
@@ -43,6 +56,13 @@ class ScenarioDatabaseBuilder {
   // Passes 2 and 3 over the next file, files in table order; the file's
   // first record, and its second when it is split, join the record list.
   ConvertedFile ConvertFile(job::ByteView file);
+  // The same in two steps, so that files can be rewritten side by side once
+  // the texts are laid out: passes 2 and 3 over any file, changing nothing
+  // of the builder (several threads may call it at once, each with offsets
+  // of its own, if images and the offset check allow that too), then the
+  // file's records joining the list, files in table order.
+  RewrittenFile RewriteFile(job::ByteView file, const ImageNumberLookup& images, OffsetMap& offsets) const;
+  ConvertedFile AddFile(RewrittenFile rewritten);
 
   // Compares every instruction pass 3 writes with pass 2's map (tests).
   void set_offset_check(OffsetMismatch check) { offset_check_ = std::move(check); }

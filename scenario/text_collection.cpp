@@ -5,17 +5,37 @@
 
 namespace scenario {
 
-void CollectTexts(job::ByteView file, TextPool& pool, ScenarioWarnings& warnings) {
+FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_name,
+                        const job::ProtagonistName& family_name) {
+  FileTexts found;
+  job::Bytes text_normalised;
   InstructionWalker walker(CodeOf(file), WalkMode::kConversion);
   DecodedInstruction ins;
   while (walker.Next(ins)) {
     if (ins.final) break;
     ForEachMessageText(ins, [&](job::ByteView text) {
-      bool shortened = false;
-      pool.InternText(text, &shortened);
-      if (shortened) warnings.push_back({WarningKind::kTextShortened, static_cast<std::uint32_t>(ins.offset)});
+      if (NormaliseText(text, given_name, family_name, text_normalised)) {
+        found.warnings.push_back({WarningKind::kTextShortened, static_cast<std::uint32_t>(ins.offset)});
+      }
+      found.normalised.insert(found.normalised.end(), text_normalised.begin(), text_normalised.end());
+      found.ends.push_back(static_cast<std::uint32_t>(found.normalised.size()));
     });
   }
+  return found;
+}
+
+void PoolFileTexts(const FileTexts& texts, TextPool& pool) {
+  std::uint32_t start = 0;
+  for (const std::uint32_t end : texts.ends) {
+    pool.InternNormalised(job::ByteView(texts.normalised).subspan(start, end - start));
+    start = end;
+  }
+}
+
+void CollectTexts(job::ByteView file, TextPool& pool, ScenarioWarnings& warnings) {
+  const FileTexts texts = FindFileTexts(file, pool.given_name(), pool.family_name());
+  PoolFileTexts(texts, pool);
+  warnings.insert(warnings.end(), texts.warnings.begin(), texts.warnings.end());
 }
 
 }  // namespace scenario

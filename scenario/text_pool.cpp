@@ -169,16 +169,20 @@ void TextPool::Grow() {
 std::int32_t TextPool::InternText(job::ByteView text, bool* shortened) {
   const bool cut = NormaliseText(text, given_name_, family_name_, scratch_);
   if (shortened) *shortened = cut;
-  const std::uint64_t hash = HashText(scratch_);
-  std::int32_t found = Find(scratch_, hash);
+  return InternNormalised(scratch_);
+}
+
+std::int32_t TextPool::InternNormalised(job::ByteView normalised) {
+  const std::uint64_t hash = HashText(normalised);
+  std::int32_t found = Find(normalised, hash);
   if (found >= 0) return found;
   // Keep the table at most half full so probes stay short.
   if ((size() + 1) * 2 > slots_.size()) {
     Grow();
-    found = Find(scratch_, hash);
+    found = Find(normalised, hash);
   }
   const auto index = static_cast<std::int32_t>(size());
-  blob_.insert(blob_.end(), scratch_.begin(), scratch_.end());
+  blob_.insert(blob_.end(), normalised.begin(), normalised.end());
   starts_.push_back(static_cast<std::uint32_t>(blob_.size()));
   slots_[static_cast<std::size_t>(-1 - found)] = index + 1;
   return index;
@@ -218,9 +222,9 @@ TextRecords TextPool::LayOutTextRecords() {
   return records;
 }
 
-TextLookup TextPool::TextPosition(job::ByteView text) {
-  NormaliseText(text, given_name_, family_name_, scratch_);
-  const std::int32_t found = Find(scratch_, HashText(scratch_));
+TextLookup TextPool::TextPosition(job::ByteView text, job::Bytes& scratch) const {
+  NormaliseText(text, given_name_, family_name_, scratch);
+  const std::int32_t found = Find(scratch, HashText(scratch));
   if (found < 0) return {TextPlacement::kNotPooled, 0};
   const auto index = static_cast<std::size_t>(found);
   if (index >= placed_texts_) return {TextPlacement::kUnplaced, 0};

@@ -71,6 +71,12 @@ class TextPool {
   // text is an ordinary entry, also one that normalises to nothing.
   // shortened, if given, tells whether the text was cut to kMaxTextBytes.
   std::int32_t InternText(job::ByteView text, bool* shortened = nullptr);
+  // As InternText, for a text NormaliseText has made already with this
+  // pool's names.
+  std::int32_t InternNormalised(job::ByteView normalised);
+
+  const job::ProtagonistName& given_name() const { return given_name_; }
+  const job::ProtagonistName& family_name() const { return family_name_; }
 
   // Number of distinct normalised texts.
   std::size_t size() const { return starts_.size() - 1; }
@@ -87,8 +93,13 @@ class TextPool {
   TextRecords LayOutTextRecords();
 
   // The position of a text, normalised as InternText does, after the
-  // layout. Never adds to the pool.
-  TextLookup TextPosition(job::ByteView text);
+  // layout. Never adds to the pool, so several threads may look up at once;
+  // scratch holds the normalised text, its storage reused from call to call.
+  TextLookup TextPosition(job::ByteView text, job::Bytes& scratch) const;
+  TextLookup TextPosition(job::ByteView text) const {
+    job::Bytes scratch;
+    return TextPosition(text, scratch);
+  }
 
  private:
   std::int32_t Find(job::ByteView normalised, std::uint64_t hash) const;
@@ -102,7 +113,7 @@ class TextPool {
   std::vector<std::int32_t> slots_;
   std::vector<std::uint32_t> positions_;  // per text, after the layout
   std::size_t placed_texts_ = 0;
-  job::Bytes scratch_;
+  job::Bytes scratch_;  // InternText's normalised text
 };
 
 }  // namespace scenario

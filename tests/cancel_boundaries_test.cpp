@@ -63,12 +63,12 @@ class CancelBoundariesTest : public ::testing::Test {
 
   // Runs a job that sets the cancel flag at poll cancel_at (0: never) and
   // returns how many polls it made.
-  int Run(int mode, bool listing, int cancel_at, RecordingHost& host) {
+  int Run(int mode, bool listing, unsigned threads, int cancel_at, RecordingHost& host) {
     job::ConversionSettings settings;
     settings.game_folder = game_->path();
     settings.output_folder = Out();
     settings.conversion_mode = mode;
-    settings.worker_threads = 1;
+    settings.worker_threads = threads;
     settings.running = 1;
     host.listing_requested = listing;
     host.on_yield = [&](int poll) {
@@ -89,6 +89,7 @@ struct Loops {
   bool listing;
   int polls;           // item boundaries of an uncancelled run
   int scenario_polls;  // of them, the scenario build's when an image build follows (else 0)
+  unsigned threads = 1;
 };
 
 // One case per job shape, so that they run side by side.
@@ -99,7 +100,7 @@ TEST_P(EveryBoundary, NothingIsWrittenAndNothingLostWhereverTheCancelFalls) {
   // An uncancelled run polls once per item of every loop, and writes.
   Prepare(false);
   RecordingHost full;
-  ASSERT_EQ(Run(c.mode, c.listing, 0, full), c.polls);
+  ASSERT_EQ(Run(c.mode, c.listing, c.threads, 0, full), c.polls);
   EXPECT_EQ(full.messages.back(), job::text::kConversionFinished);
   const job::Bytes scenario_database = testing_support::ReadWholeFile(Out() / "sorelsen.pdb");
 
@@ -108,7 +109,7 @@ TEST_P(EveryBoundary, NothingIsWrittenAndNothingLostWhereverTheCancelFalls) {
     const bool user_tmp = n % 2 == 1;
     Files earlier = Prepare(user_tmp);
     RecordingHost host;
-    Run(c.mode, c.listing, n, host);
+    Run(c.mode, c.listing, c.threads, n, host);
     ASSERT_EQ(host.messages.back(), job::text::kConversionCancelled);
     Files after = testing_support::Snapshot(Out());
     if (c.listing) {
@@ -131,8 +132,9 @@ const Loops kLoops[] = {
     {"images only", job::kModeImagesOnly, false, 824, 0},
     {"both databases", job::kModeAll, false, 63 + 63 + 824, 63 + 63},
     {"scenario listing", job::kModeScenarioOnly, true, 63, 0},
+    {"both databases, converted by workers", job::kModeAll, false, 63 + 63 + 824, 63 + 63, 4},
 };
-const char* const kLoopNames[] = {"ScenarioOnly", "ImagesOnly", "Both", "Listing"};
+const char* const kLoopNames[] = {"ScenarioOnly", "ImagesOnly", "Both", "Listing", "BothWithWorkers"};
 
 INSTANTIATE_TEST_SUITE_P(Loops, EveryBoundary, ::testing::ValuesIn(kLoops),
                          [](const ::testing::TestParamInfo<Loops>& info) { return std::string(kLoopNames[info.index]); });

@@ -7,9 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "image/image_name_table.h"
+#include "job/file_access.h"
 #include "job/texts.h"
 #include "tests/recording_host.h"
+#include "tests/small_game.h"
 #include "tests/temp_folder.h"
+#include "tools/archive_packer.h"
+#include "tools/scenario_assembler.h"
 
 namespace {
 
@@ -140,6 +145,61 @@ TEST_F(ConversionJobTest, UnknownModeRunsNothing) {
   EXPECT_TRUE(host.Matching("text 1008").empty());
   EXPECT_EQ(host.messages.back(), job::text::kConversionFinished);
   EXPECT_FALSE(fs::exists(ImageDb()));
+}
+
+// A whole job in mode all, with something to tell at every stage a worker
+// does: refused and broken archive entries, an entry whose name comes
+// twice, unknown image names, and a broken picture.
+TEST(ConversionJobThreads, EveryThreadCountWritesTheSameDatabasesAndTellsTheSame) {
+  testing_support::TempFolder game;
+  ASSERT_TRUE(testing_support::WriteSmallGame(game.path()));
+  const auto rows = image::ImageNameRows();
+  std::ofstream(game.path() / "pdt" / (std::string(image::ImageNameOf(rows[1])) + ".PDT"), std::ios::binary)
+      << "PDT10 not a picture";
+  tools::Script first;
+  first.op(0xFF).str("\x82\x60").op(0x0B).sub(0x01).str("NOSUCH").num(0).op(0x0B).sub(0x01).str("NOREAL").num(0);
+  tools::ArchiveFile outside = tools::PackedFile("OUT.TXT", job::Bytes{1, 2, 3});
+  outside.block_offset_override = 1 << 20;
+  const tools::ArchiveFile files[] = {
+      tools::PackedFile("SEEN050.TXT", tools::Script().op(0xFE).str("replaced").File()),
+      tools::PackedFile("../EVIL.TXT", job::Bytes{1}),
+      tools::PackedFile("SEEN070.TXT", tools::Script().op(0xFE).str("\x82\xa0").File()),
+      tools::RawFile("SEEN080.TXT", {0x80, 0x41, 0x20, 0x00}, 4),
+      outside,
+      tools::PackedFile("SEEN050.TXT", first.File()),
+      tools::RawFile("SEEN090.TXT", {0xC0, 0xFE, 0x41}, 40),
+  };
+  ASSERT_TRUE(job::WriteFileSimple(game.path() / "dat" / "seen.txt", tools::BuildArchive(files)));
+
+  struct Run {
+    RecordingHost host;
+    job::Bytes images, scenario;
+  };
+  const auto convert = [&](unsigned threads) {
+    Run run;
+    testing_support::TempFolder out;
+    job::ConversionSettings settings;
+    settings.game_folder = game.path();
+    settings.output_folder = out.path();
+    settings.worker_threads = threads;
+    settings.running = 1;
+    job::RunConversionJob(settings, run.host);
+    run.images = testing_support::ReadWholeFile(out.path() / "sorelpdt.pdb");
+    run.scenario = testing_support::ReadWholeFile(out.path() / "sorelsen.pdb");
+    return run;
+  };
+  const Run one = convert(1);
+  ASSERT_FALSE(one.images.empty());
+  ASSERT_FALSE(one.scenario.empty());
+  EXPECT_EQ(one.host.messages.size(), 3u);  // the two unknown names, the closing message
+  EXPECT_EQ(one.host.notices.size(), 5u);   // four entries, one picture
+  for (const unsigned threads : {2u, 8u, 30u}) {
+    SCOPED_TRACE(threads);
+    const Run many = convert(threads);
+    EXPECT_EQ(many.host.events, one.host.events);
+    EXPECT_TRUE(many.images == one.images);
+    EXPECT_TRUE(many.scenario == one.scenario);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,107 @@ TEST(ScenarioConversion, TextsBeyondTheLastTextRecordAreReportedOnce) {
             job::text::FormatMessage(scenario::text::kTextRecordsFull, std::string(rows[58]) + " 0x02211F"));
   const job::Bytes db = f.Database();
   EXPECT_EQ(job::LoadU16BE(db, 76), 63u + 256 + 1);
+}
+
+std::string Numbered(const char* prefix, std::size_t n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%zu", prefix, n);
+  return text;
+}
+
+// A work folder with something for the user in nearly every file: unknown
+// image names (told by the lookup while a file is rewritten), a text cut to
+// 255 bytes (pass 1), an unreadable file, an overlong one, more bad jumps
+// than are named, a record too large, a split chapter, a file changed
+// between the passes, and texts shared between files (their pooling order
+// fixes every text position).
+void WriteEventfulWorkFolder(Fixture& f) {
+  const auto rows = scenario::ScenarioFileRows();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    tools::Script s;
+    s.op(0xFE).str(Numbered("T", r)).op(0xFF).str(Numbered("T", r / 3));
+    s.op(0x0B).sub(0x01).str(r % 5 == 0 ? Numbered("NOSUCH", r) : "?").num(0);
+    f.Write(std::string(rows[r]) + ".TXT", s.File());
+  }
+  tools::Script cut;
+  cut.op(0xFF).str(std::string(300, 'x')).op(0x0B).sub(0x01).str("ALSONOT").num(0);
+  f.Write("SEEN070.TXT", cut.File());
+  std::filesystem::remove(f.work / "SEEN080.TXT");
+  std::filesystem::create_directories(f.work / "SEEN080.TXT");
+  tools::Script big;
+  big.op(0xFE).str("A");
+  for (int i = 0; i < 150000; ++i) big.op(0x05).num(5);
+  f.Write("SEEN090.TXT", big.File());
+  tools::Script jumps;
+  for (int i = 0; i < 12; ++i) jumps.op(0x1B).target_offset(1);
+  f.Write("SEEN100.TXT", jumps.File());
+  tools::Script large;
+  for (int i = 0; i < 16400; ++i) large.op(0xFE).str("A");
+  f.Write("SEEN110.TXT", large.File());
+  f.Write("SEEN500.TXT", LongChapter());
+  f.host.on_text = [&f](job::Control control, std::string_view text) {
+    if (control == job::Control::kStatus && text == "pass1 end") {
+      job::WriteFileSimple(f.work / "SEEN120.TXT", tools::Script().op(0xFE).str("changed").File());
+    }
+  };
+}
+
+TEST(ScenarioConversion, EveryThreadCountWritesTheSameDatabaseAndTellsTheSame) {
+  Fixture one;
+  one.settings.worker_threads = 1;
+  WriteEventfulWorkFolder(one);
+  one.Run();
+  const job::Bytes database = one.Database();
+  ASSERT_FALSE(database.empty());
+  // The folder says something at every point a worker would report from.
+  const std::vector<std::string> expected_messages = {
+      job::text::FormatMessage(job::text::kUnknownImageName, "NOSUCH0"),
+      job::text::FormatMessage(job::text::kUnknownImageName, "ALSONOT"),
+      job::text::FormatMessage(scenario::text::kRecordTooLarge, "SEEN110 (65600)"),
+      job::text::FormatMessage(scenario::text::kFileChanged, "SEEN120"),
+  };
+  for (const std::string& m : expected_messages) {
+    EXPECT_NE(std::find(one.host.messages.begin(), one.host.messages.end(), m), one.host.messages.end()) << m;
+  }
+  for (const std::string& n : {job::text::FormatMessage(scenario::text::kTextShortened, "SEEN070 0x000000"),
+                               job::text::FormatMessage(job::text::kUnreadableFile, "SEEN080.TXT"),
+                               job::text::FormatMessage(scenario::text::kFileTooLong, "SEEN090"),
+                               job::text::FormatMessage(scenario::text::kMoreWarnings, "SEEN100")}) {
+    EXPECT_NE(std::find(one.host.notices.begin(), one.host.notices.end(), n), one.host.notices.end()) << n;
+  }
+
+  for (const unsigned threads : {2u, 4u, 15u, 100u}) {
+    SCOPED_TRACE(threads);
+    Fixture many;
+    many.settings.worker_threads = threads;
+    WriteEventfulWorkFolder(many);
+    many.Run();
+    EXPECT_EQ(many.host.events, one.host.events);
+    EXPECT_TRUE(many.Database() == database);
+  }
+}
+
+TEST(ScenarioConversion, CancelWithWorkersStopsWhereItStopsInTurn) {
+  // In pass 1, at its last file, at the first file of pass 2, in pass 2.
+  for (const int cancel_at : {3, 63, 64, 100}) {
+    SCOPED_TRACE(cancel_at);
+    std::vector<std::string> in_turn;
+    for (const unsigned threads : {1u, 6u}) {
+      Fixture f;
+      f.settings.worker_threads = threads;
+      WriteEventfulWorkFolder(f);
+      f.host.on_yield = [&](int poll) {
+        if (poll == cancel_at) f.settings.cancel.store(1);
+      };
+      f.Run();
+      EXPECT_FALSE(std::filesystem::exists(f.out / "sorelsen.pdb")) << threads;
+      if (threads == 1) {
+        in_turn = f.host.events;
+      } else {
+        EXPECT_EQ(f.host.events, in_turn);
+      }
+    }
+  }
 }
 
 }  // namespace
