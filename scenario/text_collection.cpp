@@ -19,6 +19,7 @@ FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_na
       }
       found.normalised.insert(found.normalised.end(), text_normalised.begin(), text_normalised.end());
       found.ends.push_back(static_cast<std::uint32_t>(found.normalised.size()));
+      found.hashes.push_back(HashText(text_normalised));
     });
   }
   return found;
@@ -26,8 +27,9 @@ FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_na
 
 void PoolFileTexts(const FileTexts& texts, TextPool& pool) {
   std::uint32_t start = 0;
-  for (const std::uint32_t end : texts.ends) {
-    pool.InternNormalised(job::ByteView(texts.normalised).subspan(start, end - start));
+  for (std::size_t k = 0; k < texts.ends.size(); ++k) {
+    const std::uint32_t end = texts.ends[k];
+    pool.InternNormalised(job::ByteView(texts.normalised).subspan(start, end - start), texts.hashes[k]);
     start = end;
   }
 }

@@ -20,6 +20,7 @@ namespace scenario {
 struct FileTexts {
   job::Bytes normalised;            // the texts back to back
   std::vector<std::uint32_t> ends;  // where each text ends in normalised
+  std::vector<std::uint64_t> hashes;  // HashText of each text
   ScenarioWarnings warnings;        // texts cut to the handheld's 255 bytes
 };
 

@@ -71,16 +71,16 @@ std::int16_t HalfWidthOf(std::uint8_t lead, std::uint8_t trail) {
   return kHalfWidthMap[(lead - 0x81) * 256 + trail];
 }
 
-std::uint64_t HashText(job::ByteView text) {
+}  // namespace
+
+std::uint64_t HashText(job::ByteView normalised) {
   std::uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (std::uint8_t b : text) {
+  for (std::uint8_t b : normalised) {
     h ^= b;
     h *= 1099511628211ull;
   }
   return h;
 }
-
-}  // namespace
 
 bool NormaliseText(job::ByteView text, const job::ProtagonistName& given_name,
                    const job::ProtagonistName& family_name, job::Bytes& out) {
@@ -159,7 +159,7 @@ void TextPool::Grow() {
   std::vector<std::int32_t> bigger(slots_.size() * 2, 0);
   const std::size_t mask = bigger.size() - 1;
   for (std::size_t i = 0; i < size(); ++i) {
-    std::size_t s = HashText(Text(i)) & mask;
+    std::size_t s = hashes_[i] & mask;
     while (bigger[s] != 0) s = (s + 1) & mask;
     bigger[s] = static_cast<std::int32_t>(i + 1);
   }
@@ -169,11 +169,10 @@ void TextPool::Grow() {
 std::int32_t TextPool::InternText(job::ByteView text, bool* shortened) {
   const bool cut = NormaliseText(text, given_name_, family_name_, scratch_);
   if (shortened) *shortened = cut;
-  return InternNormalised(scratch_);
+  return InternNormalised(scratch_, HashText(scratch_));
 }
 
-std::int32_t TextPool::InternNormalised(job::ByteView normalised) {
-  const std::uint64_t hash = HashText(normalised);
+std::int32_t TextPool::InternNormalised(job::ByteView normalised, std::uint64_t hash) {
   std::int32_t found = Find(normalised, hash);
   if (found >= 0) return found;
   // Keep the table at most half full so probes stay short.
@@ -184,6 +183,7 @@ std::int32_t TextPool::InternNormalised(job::ByteView normalised) {
   const auto index = static_cast<std::int32_t>(size());
   blob_.insert(blob_.end(), normalised.begin(), normalised.end());
   starts_.push_back(static_cast<std::uint32_t>(blob_.size()));
+  hashes_.push_back(hash);
   slots_[static_cast<std::size_t>(-1 - found)] = index + 1;
   return index;
 }

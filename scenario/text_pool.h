@@ -36,6 +36,9 @@ inline constexpr std::size_t kMaxTextRecords = 256;
 bool NormaliseText(job::ByteView text, const job::ProtagonistName& given_name,
                    const job::ProtagonistName& family_name, job::Bytes& out);
 
+// The hash the pool files a normalised text under.
+std::uint64_t HashText(job::ByteView normalised);
+
 // Where a text ended up once the records are laid out.
 enum class TextPlacement {
   kPlaced,     // position is valid
@@ -72,8 +75,8 @@ class TextPool {
   // shortened, if given, tells whether the text was cut to kMaxTextBytes.
   std::int32_t InternText(job::ByteView text, bool* shortened = nullptr);
   // As InternText, for a text NormaliseText has made already with this
-  // pool's names.
-  std::int32_t InternNormalised(job::ByteView normalised);
+  // pool's names; hash is HashText(normalised).
+  std::int32_t InternNormalised(job::ByteView normalised, std::uint64_t hash);
 
   const job::ProtagonistName& given_name() const { return given_name_; }
   const job::ProtagonistName& family_name() const { return family_name_; }
@@ -109,6 +112,7 @@ class TextPool {
   job::ProtagonistName family_name_;
   job::Bytes blob_;                    // normalised texts back to back
   std::vector<std::uint32_t> starts_;  // start of text i in blob_; one more for the end
+  std::vector<std::uint64_t> hashes_;  // of text i, so the index grows without hashing again
   // Open-addressing hash index: slot holds text index + 1, 0 when free.
   std::vector<std::int32_t> slots_;
   std::vector<std::uint32_t> positions_;  // per text, after the layout
