@@ -6,6 +6,7 @@
 # Then measures, each REPS times (median reported):
 #   - the whole conversion, mode all, for each of the four formats, with one
 #     thread and with all threads;
+#   - the scenario database alone and the image database alone, likewise;
 #   - the floor: reading every game file and decoding every picture, which
 #     any converter must do;
 #   - peak memory of the conversion.
@@ -52,6 +53,14 @@ for format in 160x160-4bpp 160x160-8bpp 320x320-4bpp 320x320-8bpp; do
   all=$(median "$build/tidemark" convert --game "$game" --out "$out" --format "$format" --jobs "$threads")
   echo "$format: 1 thread ${one} s, $threads threads ${all} s, speed-up $(ratio "$one" "$all") x," \
        "conversion/floor $(ratio "$all" "$floor"), $(ratio "$game_mb" "$all") MB/s"
+done
+
+# The scenario database alone, and the pictures alone: what each build
+# costs and how much of mode all the scenario build still adds.
+for mode in scenario images; do
+  one=$(median "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --mode "$mode" --jobs 1)
+  all=$(median "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --mode "$mode" --jobs "$threads")
+  echo "--mode $mode (320x320-8bpp): 1 thread ${one} s, $threads threads ${all} s, speed-up $(ratio "$one" "$all") x"
 done
 
 # How the speed-up grows with the thread count (320x320-8bpp).
