@@ -40,7 +40,10 @@ void BuildImageDatabase(const job::ConversionSettings& settings, job::Host& host
 
   std::vector<job::RecordEntry> entries;
   entries.reserve(rows.size() + 1);
-  job::Bytes data;
+  // Records go to the file as they are taken, so writing it overlaps the
+  // conversion of the pictures still to come; the file is put in place
+  // only once complete.
+  job::PalmDatabaseWriter database(settings.output_folder / "sorelpdt.pdb", rows.size() + 1);
 
   // With one thread the pictures are converted right here, in turn.
   std::optional<job::BuildPool> own_pool;
@@ -68,23 +71,25 @@ void BuildImageDatabase(const job::ConversionSettings& settings, job::Host& host
       done = ConvertImageFile(settings.game_folder, name, settings.format_code, *inline_work);
     }
     ReportBadInput(host, name, *done);
-    entries.push_back({static_cast<std::uint32_t>(data.size()), job::kUniqueIdFirstRecords + static_cast<std::uint32_t>(i)});
-    data.insert(data.end(), done->record.begin(), done->record.end());
+    entries.push_back(
+        {static_cast<std::uint32_t>(database.data_size()), job::kUniqueIdFirstRecords + static_cast<std::uint32_t>(i)});
+    database.Append(done->record);
   }
   own_workers.reset();
   own_pool.reset();
   inline_work.reset();
 
-  // A cancelled build writes nothing: an earlier database stays as it was.
+  // A cancelled build writes nothing: the unfinished file goes, and an
+  // earlier database stays as it was.
   if (settings.cancel.load()) return;
 
   // The list's extra entry marks the end of the data; the header does not
   // count it.
-  entries.push_back({static_cast<std::uint32_t>(data.size()), job::kUniqueIdFirstRecords + static_cast<std::uint32_t>(n)});
+  entries.push_back(
+      {static_cast<std::uint32_t>(database.data_size()), job::kUniqueIdFirstRecords + static_cast<std::uint32_t>(n)});
   job::ReportProgress(host, base + span);
   host.SetControlText(job::Control::kStatus, "output PDB");
-  if (!job::WritePalmDatabase(settings.output_folder / "sorelpdt.pdb", job::kImageDatabaseTemplate,
-                              static_cast<std::uint16_t>(n), entries, {job::ByteView(data)})) {
+  if (!database.Finish(job::kImageDatabaseTemplate, static_cast<std::uint16_t>(n), entries)) {
     host.ShowMessage(job::MessageKind::kFailure, job::text::kImageDatabaseFailed);
   }
 }

@@ -30,6 +30,10 @@ ImageRecordResult ConvertPdtToRecord(job::ByteView pdt_file, int format_code, Pd
   params.height = work.height;
   params.kind = static_cast<std::uint8_t>(format_code + 2);
   PackImageRecord(params, result.record);
+  // The packer asked for room for the worst case, several times what a
+  // picture usually packs to; finished records wait for the build in
+  // table order, so keep only what this one holds.
+  result.record.shrink_to_fit();
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include "job/file_access.h"
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -112,30 +113,55 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base,
   return current;
 }
 
-bool WriteFileReplacing(const std::filesystem::path& path, std::span<const ByteView> parts) {
-  std::filesystem::path temporary = path;
-  temporary += ".part";
-  bool ok = false;
-  {
-    FilePtr f = OpenFile(temporary, true);
-    if (f) {
-      ok = true;
-      for (ByteView part : parts) {
-        if (!part.empty() && std::fwrite(part.data(), 1, part.size(), f.get()) != part.size()) {
-          ok = false;
-          break;
-        }
-      }
-      ok = ok && FlushToDisk(f.get());
-      ok = (std::fclose(f.release()) == 0) && ok;
-    }
+ReplacingFile::ReplacingFile(const std::filesystem::path& path) : path_(path), temporary_(path) {
+  temporary_ += ".part";
+  file_ = OpenFile(temporary_, true).release();
+  ok_ = file_ != nullptr;
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (file_) Discard();
+}
+
+void ReplacingFile::Write(ByteView bytes) {
+  if (ok_ && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) ok_ = false;
+}
+
+void ReplacingFile::WriteAt(std::uint64_t offset, ByteView bytes) {
+  if (!ok_) return;
+  // Positions past what a long can hold are past anything written here.
+  if (offset > static_cast<std::uint64_t>(LONG_MAX) || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
+    ok_ = false;
+    return;
   }
-  if (ok) ok = ReplaceFile(temporary, path);
+  Write(bytes);
+  if (ok_ && std::fseek(file_, 0, SEEK_END) != 0) ok_ = false;
+}
+
+bool ReplacingFile::Commit() {
+  if (!file_) return false;
+  bool ok = ok_ && FlushToDisk(file_);
+  ok = (std::fclose(file_) == 0) && ok;
+  file_ = nullptr;
+  if (ok) ok = ReplaceFile(temporary_, path_);
   if (!ok) {
     std::error_code ec;
-    std::filesystem::remove(temporary, ec);
+    std::filesystem::remove(temporary_, ec);
   }
   return ok;
+}
+
+void ReplacingFile::Discard() {
+  std::fclose(file_);
+  file_ = nullptr;
+  std::error_code ec;
+  std::filesystem::remove(temporary_, ec);
+}
+
+bool WriteFileReplacing(const std::filesystem::path& path, std::span<const ByteView> parts) {
+  ReplacingFile file(path);
+  for (ByteView part : parts) file.Write(part);
+  return file.Commit();
 }
 
 bool WriteFileSimple(const std::filesystem::path& path, ByteView bytes) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <span>
@@ -31,10 +33,35 @@ FileContents ReadFileBounded(const std::filesystem::path& path, std::size_t max_
 std::filesystem::path ResolvePath(const std::filesystem::path& base,
                                   std::initializer_list<std::string_view> components);
 
-// Writes parts back to back into path without ever leaving a partial file
-// there: the bytes go to a temporary file beside it, every write is checked,
-// and only a complete file is renamed over the old one. On failure the old
-// file is untouched, the temporary file is removed and false is returned.
+// A file written beside its final path and put in place only when it is
+// complete: the bytes go to a temporary file next to it, every write is
+// checked, and Commit renames it over the old file. Until then, and when
+// anything failed, the old file is untouched; a file not committed is
+// removed.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(const std::filesystem::path& path);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Appends bytes; after the first failure nothing more is written.
+  void Write(ByteView bytes);
+  // Overwrites bytes already written, from offset on.
+  void WriteAt(std::uint64_t offset, ByteView bytes);
+  // Puts the file on disk and in place; false if any step failed.
+  bool Commit();
+
+ private:
+  void Discard();
+
+  std::filesystem::path path_;
+  std::filesystem::path temporary_;
+  std::FILE* file_ = nullptr;
+  bool ok_ = false;
+};
+
+// Writes parts back to back into path through a ReplacingFile.
 bool WriteFileReplacing(const std::filesystem::path& path, std::span<const ByteView> parts);
 
 // Writes a file in place (for extracted work files, which replace nothing

@@ -1,7 +1,6 @@
 #include "job/palm_database.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "job/byte_writer.h"
 #include "job/file_access.h"
@@ -46,17 +45,33 @@ Bytes EncodeDatabasePrologue(const DatabaseTemplate& tmpl, std::uint16_t num_rec
   return out;
 }
 
+PalmDatabaseWriter::PalmDatabaseWriter(const std::filesystem::path& path, std::size_t entry_count)
+    : file_(path), entry_count_(entry_count) {
+  // The prologue's room, overwritten by Finish.
+  const Bytes room(kHeaderSize + kEntrySize * entry_count + kGapSize, 0);
+  file_.Write(room);
+}
+
+void PalmDatabaseWriter::Append(ByteView data) {
+  file_.Write(data);
+  data_size_ += data.size();
+}
+
+bool PalmDatabaseWriter::Finish(const DatabaseTemplate& tmpl, std::uint16_t num_records,
+                                std::span<const RecordEntry> entries) {
+  if (entries.size() != entry_count_) return false;
+  static constexpr std::uint8_t kTrailer[kTrailerSize] = {0, 0, 0, 0};
+  file_.Write(ByteView(kTrailer));
+  file_.WriteAt(0, EncodeDatabasePrologue(tmpl, num_records, entries));
+  return file_.Commit();
+}
+
 bool WritePalmDatabase(const std::filesystem::path& path, const DatabaseTemplate& tmpl,
                        std::uint16_t num_records, std::span<const RecordEntry> entries,
                        std::initializer_list<ByteView> data_parts) {
-  const Bytes prologue = EncodeDatabasePrologue(tmpl, num_records, entries);
-  static constexpr std::uint8_t kTrailer[kTrailerSize] = {0, 0, 0, 0};
-  std::vector<ByteView> parts;
-  parts.reserve(data_parts.size() + 2);
-  parts.push_back(prologue);
-  parts.insert(parts.end(), data_parts.begin(), data_parts.end());
-  parts.push_back(ByteView(kTrailer));
-  return WriteFileReplacing(path, parts);
+  PalmDatabaseWriter writer(path, entries.size());
+  for (ByteView part : data_parts) writer.Append(part);
+  return writer.Finish(tmpl, num_records, entries);
 }
 
 }  // namespace job

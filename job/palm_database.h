@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "job/bytes.h"
+#include "job/file_access.h"
 
 namespace job {
 
@@ -49,7 +50,31 @@ struct RecordEntry {
 Bytes EncodeDatabasePrologue(const DatabaseTemplate& tmpl, std::uint16_t num_records,
                              std::span<const RecordEntry> entries);
 
-// Writes prologue, data parts and trailer through WriteFileReplacing.
+// Streams a database to its file as its records come: room for the
+// prologue first, then the record data, and at the end the trailer and the
+// prologue itself, once the record list is known. The file is put in place
+// by Finish only; until then an earlier database stays as it was, and one
+// never finished is removed.
+class PalmDatabaseWriter {
+ public:
+  // entry_count: the entries the record list will hold.
+  PalmDatabaseWriter(const std::filesystem::path& path, std::size_t entry_count);
+
+  // Appends record data; offsets in the record list count from its start.
+  void Append(ByteView data);
+  std::uint64_t data_size() const { return data_size_; }
+
+  // entries.size() must be the entry count given at the start. False when
+  // anything could not be written.
+  bool Finish(const DatabaseTemplate& tmpl, std::uint16_t num_records, std::span<const RecordEntry> entries);
+
+ private:
+  ReplacingFile file_;
+  std::size_t entry_count_;
+  std::uint64_t data_size_ = 0;
+};
+
+// Writes prologue, data parts and trailer in one go.
 bool WritePalmDatabase(const std::filesystem::path& path, const DatabaseTemplate& tmpl,
                        std::uint16_t num_records, std::span<const RecordEntry> entries,
                        std::initializer_list<ByteView> data_parts);

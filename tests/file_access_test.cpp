@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
+#include "tests/small_game.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -57,6 +59,31 @@ TEST(FileAccess, ReplacingWriteIsAllOrNothing) {
   // Into a folder that does not exist: refused, nothing left behind.
   EXPECT_FALSE(job::WriteFileReplacing(folder.path() / "no" / "out.bin", parts));
   EXPECT_FALSE(fs::exists(folder.path() / "no"));
+}
+
+TEST(FileAccess, ReplacingFileIsPutInPlaceOnlyWhenCommitted) {
+  testing_support::TempFolder folder;
+  const fs::path target = folder.path() / "out.bin";
+  const job::Bytes earlier = {9, 9, 9};
+  const job::ByteView earlier_parts[] = {earlier};
+  ASSERT_TRUE(job::WriteFileReplacing(target, earlier_parts));
+  {
+    // Abandoned half way, as a cancelled build does: the earlier file stays
+    // and nothing else is left.
+    job::ReplacingFile file(target);
+    file.Write(job::Bytes{1, 2, 3, 4});
+  }
+  EXPECT_EQ(testing_support::ReadWholeFile(target), earlier);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+
+  // Bytes written early can be filled in later, as a database's record list.
+  job::ReplacingFile file(target);
+  file.Write(job::Bytes{0, 0, 5, 6});
+  file.WriteAt(0, job::Bytes{7, 8});
+  file.Write(job::Bytes{4});
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(testing_support::ReadWholeFile(target), (job::Bytes{7, 8, 5, 6, 4}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace
