@@ -33,6 +33,14 @@ std::string Printf(const char* pattern, std::uint32_t v) {
 }
 std::string Signed(std::uint32_t v) { return std::to_string(static_cast<std::int32_t>(v)); }
 
+// A field after its separator. Built by appending: GCC 12 takes
+// "," + a string temporary for an overlapping copy and warns.
+std::string Prefixed(std::string_view prefix, std::string_view field) {
+  std::string out(prefix);
+  out += field;
+  return out;
+}
+
 std::string Bytes(job::ByteView text) { return std::string(text.begin(), text.end()); }
 
 // A comment pattern filled printf-style: %d and %x placeholders take the
@@ -77,7 +85,7 @@ std::string FormatComment(std::string_view pattern, const std::vector<std::uint3
 // A value as the listing prints it after a comma: v%d, f%04x, b%04x, @%04x.
 std::string ValueText(ValueRole role, std::uint32_t v) {
   switch (role) {
-    case ValueRole::kNumber: return "v" + Signed(v);
+    case ValueRole::kNumber: return Prefixed("v", Signed(v));
     case ValueRole::kFlag: return Printf("f%04x", v);
     case ValueRole::kBitFlag: return Printf("b%04x", v);
     case ValueRole::kStringVariable: return Printf("@%04x", v);
@@ -136,7 +144,7 @@ class InstructionLister {
         case DecodedKind::kByte:
         case DecodedKind::kCount:
         case DecodedKind::kFlagSumKind:
-          out_ += (op.style & kStyleDecimal) ? "," + Signed(op.number) : Printf(",%02x", op.number);
+          out_ += (op.style & kStyleDecimal) ? Prefixed(",", Signed(op.number)) : Printf(",%02x", op.number);
           break;
         case DecodedKind::kValue:
           if (op.style & kStyleHidden) break;
@@ -220,7 +228,7 @@ class InstructionLister {
           break;
         case DecodedKind::kString:  // a name entry: its string and its number
           if (i + 1 < ops_.size() && ops_[i + 1].complete && ops_[i + 1].source == OperandKind::kNameEntries) {
-            out_ += "\n\t\"" + Bytes(op.text) + "\"," + ValueText(ValueRole::kNumber, ops_[i + 1].number);
+            out_ += Prefixed("\n\t\"", Bytes(op.text)) + "\"," + ValueText(ValueRole::kNumber, ops_[i + 1].number);
             ++i;
           }
           break;
@@ -244,14 +252,14 @@ class InstructionLister {
         const std::size_t end = GroupEnd(i + 1, DecodedKind::kConditionToken);
         if (!GroupComplete(i + 1, end, 2)) {
           for (std::size_t k = i + 1; k < end; ++k) {
-            if (ops_[k].complete) out_ += "," + ValueText(ops_[k].role, ops_[k].number);
+            if (ops_[k].complete) out_ += Prefixed(",", ValueText(ops_[k].role, ops_[k].number));
           }
           return end - 1;
         }
         const DecodedOperand& left = ops_[i + 1];
         const DecodedOperand& right = ops_[i + 2];
         const ComparisonShape& cmp = ComparisonShapeOf(token);
-        out_ += "," + ValueText(left.role, left.number) + "," + ValueText(right.role, right.number) + "\t\t;";
+        out_ += Prefixed(",", ValueText(left.role, left.number)) + "," + ValueText(right.role, right.number) + "\t\t;";
         if (cmp.never_true) {
           out_ += kNeverTrue;
         } else {
@@ -275,7 +283,7 @@ class InstructionLister {
     const std::size_t end = GroupEnd(i + 1, DecodedKind::kImageItemKind);
     for (std::size_t k = i + 1; k < end; ++k) {
       if (!ops_[k].complete) continue;
-      out_ += ops_[k].kind == DecodedKind::kString ? StringField(ops_[k]) : "," + ValueText(ops_[k].role, ops_[k].number);
+      out_ += ops_[k].kind == DecodedKind::kString ? StringField(ops_[k]) : Prefixed(",", ValueText(ops_[k].role, ops_[k].number));
     }
     if (GroupComplete(i + 1, end, 1u + item.numbers)) out_ += "\t\t;???";
     return end - 1;
@@ -305,7 +313,7 @@ class InstructionLister {
         std::vector<std::uint32_t> numbers;
         for (std::size_t k = i + 2; k < end; ++k) {
           if (!ops_[k].complete) continue;
-          out_ += "," + ValueText(ops_[k].role, ops_[k].number);
+          out_ += Prefixed(",", ValueText(ops_[k].role, ops_[k].number));
           numbers.push_back(ops_[k].number);
         }
         if (GroupComplete(i + 2, end, shape.count)) out_ += "\t\t;" + FormatComment(shape.comment, numbers, {});
