@@ -9,6 +9,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -124,7 +125,26 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::Write(ByteView bytes) {
-  if (ok_ && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) ok_ = false;
+  if (!ok_ || bytes.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    ok_ = false;
+    return;
+  }
+  written_ += bytes.size();
+#ifdef __linux__
+  // A file written while other work goes on is put on disk as it grows,
+  // so that the sync before it is put in place has little left to wait for.
+  constexpr std::uint64_t kWritebackStep = 1 << 20;
+  if (written_ - handed_to_disk_ >= kWritebackStep) {
+    if (std::fflush(file_) != 0) {
+      ok_ = false;
+      return;
+    }
+    sync_file_range(fileno(file_), static_cast<off_t>(handed_to_disk_), static_cast<off_t>(written_ - handed_to_disk_),
+                    SYNC_FILE_RANGE_WRITE);
+    handed_to_disk_ = written_;
+  }
+#endif
 }
 
 void ReplacingFile::WriteAt(std::uint64_t offset, ByteView bytes) {

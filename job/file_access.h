@@ -59,6 +59,8 @@ class ReplacingFile {
   std::filesystem::path temporary_;
   std::FILE* file_ = nullptr;
   bool ok_ = false;
+  std::uint64_t written_ = 0;         // appended so far
+  std::uint64_t handed_to_disk_ = 0;  // of those, already given to the system to write out
 };
 
 // Writes parts back to back into path through a ReplacingFile.
