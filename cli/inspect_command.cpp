@@ -27,7 +27,10 @@ constexpr const char* kInspectUsage =
 std::string ImageName(std::size_t k) {
   const auto rows = image::ImageNameRows();
   if (k < rows.size()) return std::string(image::ImageNameOf(rows[k]));
-  return "#" + std::to_string(k);
+  // Appended rather than "#" + ..., which GCC 12 mistakes for an overlapping copy.
+  std::string number = "#";
+  number += std::to_string(k);
+  return number;
 }
 
 const char* FormatName(std::uint8_t format) {

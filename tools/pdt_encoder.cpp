@@ -146,8 +146,11 @@ job::Bytes EncodeMaskStream(job::ByteView mask) {
 
 job::Bytes PdtHeader(std::uint32_t file_size, std::int32_t width, std::int32_t height,
                      std::uint32_t mask_offset) {
-  job::Bytes header = {'P', 'D', 'T', '1', '0', 0, 0, 0};
-  header.resize(32, 0);
+  // Made at full size first: growing the 8-byte signature to 32 bytes makes
+  // GCC 12 warn about a copy it imagines past the end.
+  job::Bytes header(32, 0);
+  constexpr char kSignature[] = "PDT10";
+  std::copy(kSignature, kSignature + 5, header.begin());
   PatchU32LE(header, 8, file_size);
   PatchU32LE(header, 12, static_cast<std::uint32_t>(width));
   PatchU32LE(header, 16, static_cast<std::uint32_t>(height));

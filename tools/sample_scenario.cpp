@@ -91,7 +91,11 @@ class Story {
  public:
   Script s;
 
-  std::string NewLabel() { return "L" + std::to_string(labels_++); }
+  std::string NewLabel() {
+    std::string label = "L";  // appended: GCC 12 mistakes "L" + ... for an overlapping copy
+    label += std::to_string(labels_++);
+    return label;
+  }
   void Line(int k, bool wait = false) {
     s.op(k % 2 ? 0xFF : 0xFE).str(kLines[static_cast<std::size_t>(k) % std::size(kLines)]);
     if (wait) s.op(0x01);
