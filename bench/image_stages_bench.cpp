@@ -79,9 +79,17 @@ void BM_Scale(benchmark::State& state) { ScaleScene<image::ScaleImage>(state); }
 BENCHMARK(BM_Scale)->Arg(4)->Arg(2);
 void BM_ScaleFloat(benchmark::State& state) { ScaleScene<image::ScaleImageFloat>(state); }
 BENCHMARK(BM_ScaleFloat)->Arg(4)->Arg(2);
+// The portable loops the vector kernels replace, where the processor has them.
+int ScalePortable(image::ScaleParams& params) {
+  return image::detail::ScaleImageWith(params, image::detail::PixelKernel::kScalar);
+}
+void BM_ScalePortable(benchmark::State& state) { ScaleScene<ScalePortable>(state); }
+BENCHMARK(BM_ScalePortable)->Arg(4)->Arg(2);
 
-// Converts the 320 x 240 scaled scene, masked, to grey (1) or the cube (2).
-void BM_Convert(benchmark::State& state) {
+// Converts the 320 x 240 scaled scene, masked, to grey (1) or the cube (2),
+// as the build does or on the portable loops.
+template <image::detail::PixelKernel (*kKernel)()>
+void ConvertScene(benchmark::State& state) {
   const Fixture& f = TheFixture();
   static const auto scaled = [&] {
     std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> planes;
@@ -109,12 +117,17 @@ void BM_Convert(benchmark::State& state) {
     params.height = 240;
     params.colour_mode = static_cast<std::uint8_t>(state.range(0));
     params.mask_threshold = 248;
-    image::ConvertPixels(params);
+    image::detail::ConvertPixelsWith(params, kKernel());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * 320 * 240 * 3);
 }
+
+image::detail::PixelKernel PortableKernel() { return image::detail::PixelKernel::kScalar; }
+void BM_Convert(benchmark::State& state) { ConvertScene<image::detail::FastestPixelKernel>(state); }
 BENCHMARK(BM_Convert)->Arg(1)->Arg(2);
+void BM_ConvertPortable(benchmark::State& state) { ConvertScene<PortableKernel>(state); }
+BENCHMARK(BM_ConvertPortable)->Arg(1)->Arg(2);
 
 // Method 2 and zlib level 1 on the converted bytes of each format; rates
 // count input bytes.

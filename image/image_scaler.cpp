@@ -1,5 +1,7 @@
 #include "image/image_scaler.h"
 
+#include "image/image_scaler_avx512.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -145,13 +147,25 @@ int ScaleImageFloat(ScaleParams& p) {
   return 0;
 }
 
-int ScaleImage(ScaleParams& p) {
+int ScaleImage(ScaleParams& p) { return detail::ScaleImageWith(p, detail::FastestPixelKernel()); }
+
+namespace detail {
+
+int ScaleImageWith(ScaleParams& p, PixelKernel kernel) {
   if (!ValidFactors(p)) return ScaleImageFloat(p);
   const bool quarter = IsWholeSourceBlock(p, 0.25f);
   const bool half = IsWholeSourceBlock(p, 0.5f);
   if (!quarter && !half) return ScaleImageFloat(p);
   p.output_width = ScaledWidth(p.source_width, p.horizontal_factor);
   p.output_height = ScaledHeight(p.source_height, p.vertical_factor);
+#ifdef TIDEMARK_PIXEL_AVX512
+  if (kernel == PixelKernel::kAvx512 && Available(kernel) && (p.channels == 1 || p.channels == 3)) {
+    avx512::ScaleBlocks(p, quarter ? 4 : 2);
+    return 0;
+  }
+#else
+  (void)kernel;
+#endif
   if (quarter) {
     if (p.channels == 3) ScaleBlocks<4, 3>(p);
     else if (p.channels == 1) ScaleBlocks<4, 1>(p);
@@ -163,5 +177,7 @@ int ScaleImage(ScaleParams& p) {
   }
   return 0;
 }
+
+}  // namespace detail
 
 }  // namespace image

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "image/pixel_kernel.h"
+
 namespace image {
 
 struct ScaleParams {
@@ -50,5 +52,13 @@ int ScaleImage(ScaleParams& params);
 // The general single-precision algorithm that ScaleImage's integer path
 // must match byte for byte.
 int ScaleImageFloat(ScaleParams& params);
+
+namespace detail {
+
+// ScaleImage on the given kernel (the portable loops where it is not
+// available, or for the AVX-512 one, for channel counts other than 1 and 3).
+int ScaleImageWith(ScaleParams& params, PixelKernel kernel);
+
+}  // namespace detail
 
 }  // namespace image

@@ -1,5 +1,7 @@
 #include "image/pixel_converter.h"
 
+#include "image/pixel_converter_avx512.h"
+
 #include <cstddef>
 
 namespace image {
@@ -126,8 +128,34 @@ std::uint8_t ColourModeOf(int format_code) {
 }
 
 int ConvertPixels(ConvertParams& params) {
+  return detail::ConvertPixelsWith(params, detail::FastestPixelKernel());
+}
+
+namespace detail {
+
+int ConvertPixelsWith(ConvertParams& params, PixelKernel kernel) {
   if (params.width < 0 || params.height < 0) return 0;
   const bool masked = params.mask_threshold > 0;
+#ifdef TIDEMARK_PIXEL_AVX512
+  if (kernel == PixelKernel::kAvx512 && Available(kernel)) {
+    const auto cells = [&](const auto& table) {
+      avx512::CellOffsets offsets{};
+      for (int i = 0; i < 4; ++i) offsets.cell[i] = static_cast<std::uint32_t>(table[params.dither ? i : 4]);
+      return offsets;
+    };
+    if (params.colour_mode == kColourGrey4) {
+      avx512::ConvertGrey(params, cells(kGreyOffset));
+      params.width = (params.width + 1) >> 1;
+      return 0;
+    }
+    if (params.colour_mode == kColourCube8) {
+      avx512::ConvertCube(params, cells(kCubeOffset));
+      return 0;
+    }
+  }
+#else
+  (void)kernel;
+#endif
   switch (params.colour_mode) {
     case kColourGrey4:
       masked ? ConvertGrey<true>(params) : ConvertGrey<false>(params);
@@ -143,5 +171,7 @@ int ConvertPixels(ConvertParams& params) {
   }
   return 0;
 }
+
+}  // namespace detail
 
 }  // namespace image

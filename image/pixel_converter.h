@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "image/pixel_kernel.h"
+
 namespace image {
 
 // Colour modes, from bits 4-6 of the format code.
@@ -33,5 +35,13 @@ struct ConvertParams {
 // row of odd width ends on a byte whose low four bits are 0. Never writes
 // more bytes per pixel than it reads, so in place is safe. Always returns 0.
 int ConvertPixels(ConvertParams& params);
+
+namespace detail {
+
+// ConvertPixels on the given kernel (the portable loops where it is not
+// available; 16-bit pixels always take the portable loop).
+int ConvertPixelsWith(ConvertParams& params, PixelKernel kernel);
+
+}  // namespace detail
 
 }  // namespace image

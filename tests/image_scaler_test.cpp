@@ -36,9 +36,13 @@ struct Scaled {
   std::vector<std::uint8_t> bytes;
 };
 
-Scaled Scale(const Picture& p, float factor, bool in_place, int (*scaler)(ScaleParams&)) {
+// The whole working buffer is kept by ScaledBuffer: past the output it
+// holds whatever the scale left (0xEE, or the source in place), so a stray
+// write past the output shows too.
+template <typename Scaler>
+Scaled ScaleWhole(const Picture& p, float factor, bool in_place, Scaler scaler) {
   std::vector<std::uint8_t> source = p.bytes;
-  std::vector<std::uint8_t> target(std::max<std::size_t>(source.size(), 16) * 4, 0xEE);
+  std::vector<std::uint8_t> target(std::max<std::size_t>(source.size(), 16) * 4 + 64, 0xEE);
   if (in_place) std::copy(source.begin(), source.end(), target.begin());
   ScaleParams params;
   params.source = in_place ? target.data() : source.data();
@@ -48,8 +52,21 @@ Scaled Scale(const Picture& p, float factor, bool in_place, int (*scaler)(ScaleP
   params.destination = target.data();
   params.horizontal_factor = params.vertical_factor = factor;
   EXPECT_EQ(scaler(params), 0);
-  target.resize(std::size_t(params.output_width) * params.output_height * p.channels);
   return {params.output_width, params.output_height, target};
+}
+
+Scaled Scale(const Picture& p, float factor, bool in_place, int (*scaler)(ScaleParams&)) {
+  Scaled s = ScaleWhole(p, factor, in_place, scaler);
+  s.bytes.resize(std::size_t(s.width) * s.height * p.channels);
+  return s;
+}
+
+std::vector<std::uint8_t> ScaledBuffer(const Picture& p, float factor, bool in_place, detail::PixelKernel kernel) {
+  const Scaled s =
+      ScaleWhole(p, factor, in_place, [&](ScaleParams& params) { return detail::ScaleImageWith(params, kernel); });
+  EXPECT_EQ(s.width, ScaledWidth(p.width, factor));
+  EXPECT_EQ(s.height, ScaledHeight(p.height, factor));
+  return s.bytes;
 }
 
 TEST(ImageScaler, OutputSizes) {
@@ -216,6 +233,79 @@ TEST(ImageScaler, FactorsOutsideTheRangeGiveNothing) {
     EXPECT_EQ(params.output_height, 0);
     EXPECT_EQ(target, std::vector<std::uint8_t>(16, 0xEE));
   }
+}
+
+
+// How the source values are drawn: random, or at the ends of the range
+// where the box sums are largest or a carry would show.
+enum class Values { kRandom, kAllWhite, kAllBlack, kWhiteOrBlack, kNearWhite };
+
+Picture PictureOf(int width, int height, int channels, Values values, std::uint64_t seed) {
+  image_test::Random random(seed);
+  Picture p{width, height, channels, std::vector<std::uint8_t>(std::size_t(width) * height * channels)};
+  for (auto& v : p.bytes) {
+    switch (values) {
+      case Values::kRandom: v = random.Byte(); break;
+      case Values::kAllWhite: v = 255; break;
+      case Values::kAllBlack: v = 0; break;
+      case Values::kWhiteOrBlack: v = random.Below(2) ? 255 : 0; break;
+      case Values::kNearWhite: v = static_cast<std::uint8_t>(250 + random.Below(6)); break;
+    }
+  }
+  return p;
+}
+
+TEST(ImageScaler, VectorKernelsGiveThePortableBytes) {
+  const std::vector<detail::PixelKernel> kernels = image_test::VectorKernels();
+  if (kernels.empty()) GTEST_SKIP() << "no vector kernel runs on this processor";
+  struct Size {
+    int width, height;
+  };
+  // Tiny pictures, widths on both sides of the vector chunks (20 and 64
+  // source pixels for 3 and 1 channels), odd heights, and the full sizes.
+  const Size sizes[] = {{1, 1},   {2, 1},   {3, 3},    {4, 4},    {5, 7},    {19, 2},   {20, 3},
+                        {21, 5},  {39, 4},  {41, 9},   {63, 1},   {64, 2},   {65, 6},   {127, 3},
+                        {129, 8}, {161, 5}, {640, 480}, {642, 481}, {800, 600}};
+  const Values values[] = {Values::kRandom, Values::kAllWhite, Values::kAllBlack, Values::kWhiteOrBlack,
+                           Values::kNearWhite};
+  for (detail::PixelKernel kernel : kernels) {
+    for (const Size& size : sizes) {
+      for (int channels : {1, 3}) {
+        for (float factor : {0.25f, 0.5f}) {
+          for (Values v : values) {
+            const bool big = size.width * size.height > 100000;
+            if (big && v != Values::kRandom && v != Values::kAllWhite) continue;
+            const Picture p = PictureOf(size.width, size.height, channels, v, size.width * 7 + size.height);
+            for (bool in_place : {false, true}) {
+              if (in_place && factor == 0.5f && size.width == 1) continue;  // the one case that needs a copy
+              SCOPED_TRACE(std::string(image_test::KernelName(kernel)) + " " + std::to_string(size.width) + "x" +
+                           std::to_string(size.height) + " channels " + std::to_string(channels) + " factor " +
+                           std::to_string(factor) + " values " + std::to_string(static_cast<int>(v)) +
+                           (in_place ? " in place" : ""));
+              ASSERT_EQ(ScaledBuffer(p, factor, in_place, kernel),
+                        ScaledBuffer(p, factor, in_place, detail::PixelKernel::kScalar));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ImageScaler, VectorKernelsLeaveOtherChannelCountsToThePortableLoops) {
+  const Picture p = RandomPicture(37, 11, 2, 9);
+  for (detail::PixelKernel kernel : image_test::VectorKernels()) {
+    for (float factor : {0.25f, 0.5f}) {
+      EXPECT_EQ(ScaledBuffer(p, factor, false, kernel), ScaledBuffer(p, factor, false, detail::PixelKernel::kScalar));
+    }
+  }
+}
+
+TEST(PixelKernel, TheBuildRunsTheWidestKernelTheProcessorHas) {
+  EXPECT_TRUE(detail::Available(detail::PixelKernel::kScalar));
+  EXPECT_EQ(detail::Available(detail::PixelKernel::kAvx512), image_test::ProcessorHasAvx512Kernel());
+  EXPECT_EQ(detail::FastestPixelKernel(),
+            image_test::ProcessorHasAvx512Kernel() ? detail::PixelKernel::kAvx512 : detail::PixelKernel::kScalar);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "image_test_support.h"
@@ -166,6 +167,128 @@ TEST(PixelConverter, CubeIndexMatchesItsDefinitionForEveryChannelValue) {
     }
   }
 }
+
+
+// A picture's planes and the whole buffer a conversion leaves, with room
+// past the pixels so a stray write shows.
+struct Planes {
+  int width, height;
+  std::vector<std::uint8_t> pixels;  // blue, green, red
+  std::vector<std::uint8_t> mask;
+};
+
+struct Converted {
+  int width;
+  std::vector<std::uint8_t> buffer;
+};
+
+Converted ConvertOn(const Planes& planes, std::uint8_t mode, bool masked, bool dither, bool in_place,
+                    detail::PixelKernel kernel) {
+  std::vector<std::uint8_t> buffer(planes.pixels.size() + 64, 0xEE);
+  if (in_place) std::copy(planes.pixels.begin(), planes.pixels.end(), buffer.begin());
+  ConvertParams params;
+  params.source = in_place ? buffer.data() : planes.pixels.data();
+  params.mask = masked ? planes.mask.data() : nullptr;
+  params.destination = buffer.data();
+  params.width = planes.width;
+  params.height = planes.height;
+  params.colour_mode = mode;
+  params.dither = dither;
+  params.mask_threshold = masked ? 248 : 0;
+  EXPECT_EQ(detail::ConvertPixelsWith(params, kernel), 0);
+  return {params.width, buffer};
+}
+
+void ExpectKernelsAgree(const Planes& planes, detail::PixelKernel kernel, const std::string& what) {
+  for (std::uint8_t mode : {kColourGrey4, kColourCube8, kColour16}) {
+    for (bool masked : {false, true}) {
+      for (bool dither : {true, false}) {
+        for (bool in_place : {false, true}) {
+          SCOPED_TRACE(what + " mode " + std::to_string(mode) + (masked ? " masked" : "") +
+                       (dither ? " dither" : " fixed offset") + (in_place ? " in place" : ""));
+          const Converted fast = ConvertOn(planes, mode, masked, dither, in_place, kernel);
+          const Converted reference = ConvertOn(planes, mode, masked, dither, in_place, detail::PixelKernel::kScalar);
+          ASSERT_EQ(fast.width, reference.width);
+          ASSERT_EQ(fast.buffer, reference.buffer);
+        }
+      }
+    }
+  }
+}
+
+// How pixel and mask values are drawn: random, at the ends of the range,
+// or next to the cube's level boundaries; masks around the threshold 248.
+enum class Values { kRandom, kWhiteOrBlack, kNearLevels };
+
+Planes PlanesOf(int width, int height, Values values, std::uint64_t seed) {
+  image_test::Random random(seed);
+  Planes p{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3),
+           std::vector<std::uint8_t>(std::size_t(width) * height)};
+  for (auto& v : p.pixels) {
+    switch (values) {
+      case Values::kRandom: v = random.Byte(); break;
+      case Values::kWhiteOrBlack: v = random.Below(2) ? 255 : 0; break;
+      case Values::kNearLevels: v = static_cast<std::uint8_t>(std::min(255, 51 * random.Below(6) + random.Below(40))); break;
+    }
+  }
+  for (auto& m : p.mask) m = random.Below(4) ? static_cast<std::uint8_t>(245 + random.Below(7)) : random.Byte();
+  return p;
+}
+
+TEST(PixelConverter, VectorKernelsGiveThePortableBytes) {
+  const std::vector<detail::PixelKernel> kernels = image_test::VectorKernels();
+  if (kernels.empty()) GTEST_SKIP() << "no vector kernel runs on this processor";
+  struct Size {
+    int width, height;
+  };
+  // Widths on both sides of the vector chunks (16 pixels for grey, 20 for
+  // the cube), odd widths for the held grey nibble, odd heights.
+  const Size sizes[] = {{0, 3},   {3, 0},   {1, 1},   {2, 1},    {3, 2},    {15, 3},   {16, 1},
+                        {17, 2},  {19, 3},  {20, 2},  {21, 1},   {31, 5},   {33, 4},   {40, 3},
+                        {41, 2},  {63, 3},  {164, 122}, {320, 240}, {640, 480}, {642, 481}, {800, 600}};
+  for (detail::PixelKernel kernel : kernels) {
+    for (const Size& size : sizes) {
+      for (Values v : {Values::kRandom, Values::kWhiteOrBlack, Values::kNearLevels}) {
+        if (size.width * size.height > 100000 && v != Values::kRandom) continue;
+        ExpectKernelsAgree(PlanesOf(size.width, size.height, v, size.width * 31 + size.height),
+                           kernel, std::to_string(size.width) + "x" + std::to_string(size.height) + " values " +
+                                       std::to_string(static_cast<int>(v)));
+      }
+    }
+  }
+}
+
+// Every colour in every dither cell: a 512 x 512 picture per red value,
+// green by column pair and blue by row pair, so each (green, blue) sits in
+// all four cells; the mask alternates around the threshold by column.
+TEST(PixelConverter, VectorKernelsGiveThePortableBytesForEveryColour) {
+  const std::vector<detail::PixelKernel> kernels = image_test::VectorKernels();
+  if (kernels.empty()) GTEST_SKIP() << "no vector kernel runs on this processor";
+  Planes planes{512, 512, std::vector<std::uint8_t>(512 * 512 * 3), std::vector<std::uint8_t>(512 * 512)};
+  for (int y = 0; y < 512; ++y) {
+    for (int x = 0; x < 512; ++x) planes.mask[y * 512 + x] = static_cast<std::uint8_t>(247 + (x / 2 + y / 2) % 3);
+  }
+  for (detail::PixelKernel kernel : kernels) {
+    for (int red = 0; red < 256; ++red) {
+      for (int y = 0; y < 512; ++y) {
+        for (int x = 0; x < 512; ++x) {
+          std::uint8_t* p = &planes.pixels[(y * 512 + x) * 3];
+          p[0] = static_cast<std::uint8_t>(y / 2);
+          p[1] = static_cast<std::uint8_t>(x / 2);
+          p[2] = static_cast<std::uint8_t>(red);
+        }
+      }
+      for (std::uint8_t mode : {kColourGrey4, kColourCube8}) {
+        for (bool masked : {false, true}) {
+          SCOPED_TRACE("red " + std::to_string(red) + " mode " + std::to_string(mode) + (masked ? " masked" : ""));
+          ASSERT_EQ(ConvertOn(planes, mode, masked, true, false, kernel).buffer,
+                    ConvertOn(planes, mode, masked, true, false, detail::PixelKernel::kScalar).buffer);
+        }
+      }
+    }
+  }
+}
+
 
 }  // namespace
 }  // namespace image
