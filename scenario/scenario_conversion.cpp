@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/image_name_table.h"
+#include "job/byte_hash.h"
 #include "job/file_access.h"
 #include "job/in_order_work.h"
 #include "job/palm_database.h"
@@ -88,9 +89,7 @@ class ScenarioFileReader {
     bool operator==(const Fingerprint&) const = default;
   };
   static Fingerprint FingerprintOf(const job::FileContents& contents) {
-    std::uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a
-    for (const std::uint8_t b : contents.bytes) hash = (hash ^ b) * 0x100000001B3u;
-    return {contents.status, contents.bytes.size(), hash};
+    return {contents.status, contents.bytes.size(), job::HashBytes(contents.bytes)};
   }
 
   const std::filesystem::path& work_folder_;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "job/byte_hash.h"
+
 namespace scenario {
 namespace {
 
@@ -73,14 +75,7 @@ std::int16_t HalfWidthOf(std::uint8_t lead, std::uint8_t trail) {
 
 }  // namespace
 
-std::uint64_t HashText(job::ByteView normalised) {
-  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (std::uint8_t b : normalised) {
-    h ^= b;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
+std::uint64_t HashText(job::ByteView normalised) { return job::HashBytes(normalised); }
 
 bool NormaliseText(job::ByteView text, const job::ProtagonistName& given_name,
                    const job::ProtagonistName& family_name, job::Bytes& out) {
