@@ -65,15 +65,21 @@ void ScaleRows(const ScaleParams& p) {
     const std::uint8_t* box_row[kStep];
     const int first_row = oy * kStep;
     const int present = p.source_height - first_row < kStep ? p.source_height - first_row : kStep;
-    for (int r = 0; r < present; ++r) box_row[r] = p.source + src_row * static_cast<std::size_t>(first_row + r);
+    // Box rows below the picture read nothing, so they add zeros; every
+    // chunk then takes the same kStep loads, which the compiler unrolls.
+    bool row_present[kStep];
+    for (int r = 0; r < kStep; ++r) {
+      row_present[r] = r < present;
+      box_row[r] = p.source + src_row * static_cast<std::size_t>(first_row + (r < present ? r : 0));
+    }
     std::uint8_t* d = p.destination + dst_row * static_cast<std::size_t>(oy);
     for (std::size_t out = 0, in = 0; out < dst_row; out += kOut, in += kIn) {
       const std::size_t left = in < src_row ? Least(src_row - in, kIn) : 0;
       const std::size_t at = left ? in : 0;  // no pointer past the row when nothing is read
       const __mmask64 load = _bzhi_u64(~0ull, static_cast<unsigned>(left));
       __m512i sums = _mm512_setzero_si512();  // pairs of box bytes, as words
-      for (int r = 0; r < present; ++r) {
-        __m512i bytes = _mm512_maskz_loadu_epi8(load, box_row[r] + at);
+      for (int r = 0; r < kStep; ++r) {
+        __m512i bytes = _mm512_maskz_loadu_epi8(row_present[r] ? load : 0, box_row[r] + at);
         if constexpr (kChannels == 3) bytes = _mm512_maskz_permutexvar_epi8(~0ull, gather, bytes);
         sums = _mm512_add_epi16(sums, _mm512_maddubs_epi16(bytes, ones8));
       }
