@@ -46,6 +46,15 @@ struct StreamCase {
   const char* mask;
 };
 
+// The PDT file of a case's size and streams (a mask stream is optional).
+template <class Case>
+job::Bytes StreamsFile(const Case& c) {
+  const job::Bytes pixel_stream = Hex(c.pixel_stream);
+  if (!c.mask_stream) return tools::AssemblePdt(c.width, c.height, pixel_stream);
+  const job::Bytes mask_stream = Hex(c.mask_stream);
+  return tools::AssemblePdt(c.width, c.height, pixel_stream, job::ByteView(mask_stream));
+}
+
 // Streams of a few items each, one behaviour a line.
 const StreamCase kStreamCases[] = {
     {"eight literals behind flag FF", 8, 1,
@@ -77,11 +86,7 @@ const StreamCase kStreamCases[] = {
 TEST(PdtDecoder, DecodesStreams) {
   for (const StreamCase& c : kStreamCases) {
     SCOPED_TRACE(c.name);
-    const job::Bytes pixel_stream = Hex(c.pixel_stream);
-    const job::Bytes mask_stream = c.mask_stream ? Hex(c.mask_stream) : job::Bytes{};
-    const job::Bytes file =
-        c.mask_stream ? tools::AssemblePdt(c.width, c.height, pixel_stream, job::ByteView(mask_stream))
-                      : tools::AssemblePdt(c.width, c.height, pixel_stream);
+    const job::Bytes file = StreamsFile(c);
     PdtImage image = DirtyImage();
     ASSERT_EQ(DecodePdt(file, image), PdtStatus::kOk);
     EXPECT_EQ(image.width, c.width);
@@ -233,11 +238,7 @@ TEST(PdtDecoder, RefusesCorruptStreams) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const job::Bytes pixel_stream = Hex(c.pixel_stream);
-    const job::Bytes mask_stream = c.mask_stream ? Hex(c.mask_stream) : job::Bytes{};
-    const job::Bytes file =
-        c.mask_stream ? tools::AssemblePdt(c.width, c.height, pixel_stream, job::ByteView(mask_stream))
-                      : tools::AssemblePdt(c.width, c.height, pixel_stream);
+    const job::Bytes file = StreamsFile(c);
     PdtImage image = DirtyImage();
     EXPECT_EQ(DecodePdt(file, image), PdtStatus::kCorruptStream);
   }

@@ -15,33 +15,12 @@
 #include "job/bytes.h"
 #include "scenario/instruction_shapes.h"
 #include "scenario/scenario_database_builder.h"
+#include "tools/hex.h"
 
 namespace scenario_test {
 
-// "0B 01 'CG01' 00 15": hex bytes, and 'text' for the ASCII bytes of text.
-inline job::Bytes Hex(std::string_view text) {
-  job::Bytes out;
-  std::istringstream in{std::string(text)};
-  std::string token;
-  while (in >> token) {
-    if (token.size() >= 2 && token.front() == '\'' && token.back() == '\'') {
-      out.insert(out.end(), token.begin() + 1, token.end() - 1);
-    } else {
-      out.push_back(static_cast<std::uint8_t>(std::stoul(token, nullptr, 16)));
-    }
-  }
-  return out;
-}
-
-inline std::string ToHex(job::ByteView bytes) {
-  std::string out;
-  char b[4];
-  for (std::uint8_t v : bytes) {
-    std::snprintf(b, sizeof b, out.empty() ? "%02X" : " %02X", v);
-    out += b;
-  }
-  return out;
-}
+using tools::Hex;
+using tools::ToHex;
 
 // A whole scenario file: the header nothing reads, the code, and the final
 // 0x00 unless told otherwise.
