@@ -7,7 +7,8 @@
 //
 // Each pool thread owns one State per batch, made on that thread the first
 // time it takes an item, for what its items can reuse (planes, scratch
-// buffers). Threads stop claiming items once the cancel flag is set: a
+// buffers), and freed on that thread once the batch has nothing more to
+// give it. Threads stop claiming items once the cancel flag is set: a
 // cancel costs at most the item each has in hand.
 #pragma once
 
@@ -72,6 +73,12 @@ class OrderedWorkers : private WorkerPool::Batch {
     if (stopping_ || cancel_.load() != 0 || next_ >= count_) {
       // The consumer may be waiting for an item nobody will do now.
       result_ready_.notify_all();
+      lock.unlock();
+      // Freed here, while the other threads finish their items: freed one
+      // after another when the batch ends, the large blocks of every
+      // thread's state (each free of which stalls all running threads of
+      // the process) would add to the time the consumer waits.
+      states_[worker].reset();
       return false;
     }
     const std::size_t i = next_++;

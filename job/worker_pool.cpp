@@ -22,7 +22,7 @@ void WorkerPool::Add(Batch& batch, int priority) {
     std::lock_guard lock(mutex_);
     const auto later = std::find_if(batches_.begin(), batches_.end(),
                                     [priority](const Entry& e) { return e.priority < priority; });
-    batches_.insert(later, Entry{&batch, priority});
+    batches_.insert(later, Entry{&batch, priority, std::vector<bool>(threads_.size(), false)});
   }
   work_added_.notify_all();
 }
@@ -40,7 +40,7 @@ void WorkerPool::Run(unsigned worker) {
   for (;;) {
     auto it = batches_.end();
     work_added_.wait(lock, [&] {
-      it = std::find_if(batches_.begin(), batches_.end(), [](const Entry& e) { return !e.exhausted; });
+      it = std::find_if(batches_.begin(), batches_.end(), [worker](const Entry& e) { return !e.exhausted_for[worker]; });
       return stopping_ || it != batches_.end();
     });
     if (it == batches_.end()) return;  // stopping, nothing left
@@ -49,7 +49,7 @@ void WorkerPool::Run(unsigned worker) {
     const bool more = it->batch->RunOne(worker);
     lock.lock();
     --it->running;
-    if (!more) it->exhausted = true;
+    if (!more) it->exhausted_for[worker] = true;
     if (it->running == 0) batch_left_.notify_all();
   }
 }

@@ -25,7 +25,10 @@ class WorkerPool {
    public:
     // Claims one item and does it, on pool thread `worker` (0 to size() -
     // 1); false when the batch has nothing more to give (all claimed,
-    // cancelled or stopping), and then for good.
+    // cancelled or stopping), and then for good. Every thread is asked
+    // until it has been told false itself, so a batch learns on each
+    // thread that it is done there, and can free what it keeps for that
+    // thread on the thread itself.
     virtual bool RunOne(unsigned worker) = 0;
 
    protected:
@@ -55,8 +58,8 @@ class WorkerPool {
   struct Entry {
     Batch* batch;
     int priority;
-    unsigned running = 0;  // threads inside batch->RunOne
-    bool exhausted = false;
+    std::vector<bool> exhausted_for;  // per thread: RunOne said false there
+    unsigned running = 0;             // threads inside batch->RunOne
   };
   void Run(unsigned worker);
 

@@ -1,0 +1,91 @@
+#include "job/ordered_workers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "job/worker_pool.h"
+
+namespace {
+
+// A worker's state that counts how many exist and how many were ever made.
+struct CountedState {
+  struct Counts {
+    std::atomic<int> alive{0};
+    std::atomic<int> made{0};
+  };
+  explicit CountedState(Counts& c) : counts(&c) {
+    ++counts->alive;
+    ++counts->made;
+  }
+  CountedState(CountedState&& other) noexcept : counts(other.counts), items(other.items) { other.counts = nullptr; }
+  CountedState& operator=(CountedState&&) = delete;
+  ~CountedState() {
+    if (counts) --counts->alive;
+  }
+  Counts* counts;
+  int items = 0;
+};
+
+bool EventuallyNoneAlive(const CountedState::Counts& counts) {
+  // The last thread lets go of its state just after handing its result
+  // over, so the consumer may see the result a moment earlier.
+  for (int k = 0; k < 5000 && counts.alive.load() != 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return counts.alive.load() == 0;
+}
+
+TEST(OrderedWorkers, ResultsComeInItemOrderAndStatesGoOnceNothingIsLeft) {
+  struct Case {
+    unsigned threads;
+    std::size_t items;
+  };
+  for (const Case c : {Case{1, 1}, Case{2, 7}, Case{4, 3}, Case{8, 200}, Case{15, 824}}) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.items << " items");
+    job::WorkerPool pool(c.threads);
+    const std::atomic<int> cancel{0};
+    CountedState::Counts counts;
+    job::OrderedWorkers<std::size_t, CountedState> batch(
+        pool, job::WorkerPool::kBackground, cancel, c.items, [&counts] { return CountedState(counts); },
+        [](std::size_t i, CountedState& state) {
+          ++state.items;
+          return i * i + 1;
+        });
+    for (std::size_t i = 0; i < c.items; ++i) {
+      const std::optional<std::size_t> done = batch.Take(i);
+      ASSERT_TRUE(done.has_value());
+      EXPECT_EQ(*done, i * i + 1);
+    }
+    // Each thread makes its state once at most, and frees it while the
+    // batch still exists: the memory does not wait for the build's end.
+    EXPECT_LE(counts.made.load(), static_cast<int>(c.threads));
+    EXPECT_TRUE(EventuallyNoneAlive(counts)) << counts.alive.load() << " states still held";
+  }
+}
+
+TEST(OrderedWorkers, CancelStopsClaimingAndTheRestAreNeverDone) {
+  job::WorkerPool pool(4);
+  std::atomic<int> cancel{0};
+  std::atomic<int> started{0};
+  CountedState::Counts counts;
+  job::OrderedWorkers<int, CountedState> batch(
+      pool, job::WorkerPool::kBackground, cancel, 1000, [&counts] { return CountedState(counts); },
+      [&](std::size_t i, CountedState&) {
+        ++started;
+        if (i == 0) cancel.store(1);
+        return static_cast<int>(i);
+      });
+  EXPECT_EQ(batch.Take(0).value_or(-1), 0);
+  // Every item a thread had claimed before it saw the flag is still
+  // handed over in order; after those, nothing.
+  std::size_t taken = 1;
+  while (batch.Take(taken)) ++taken;
+  EXPECT_EQ(static_cast<int>(taken), started.load());
+  EXPECT_LT(taken, 1000u);
+}
+
+}  // namespace
