@@ -118,6 +118,17 @@ ReplacingFile::ReplacingFile(const std::filesystem::path& path) : path_(path), t
   temporary_ += ".part";
   file_ = OpenFile(temporary_, true).release();
   ok_ = file_ != nullptr;
+#ifdef __linux__
+  // The rename that puts this file in place drops the old file, and with
+  // it every page of the old file still cached: milliseconds for a large
+  // database, at the very end of the job. Its cached pages are let go now
+  // instead, while the build runs; the old file itself is left as it is.
+  const int old = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (old >= 0) {
+    posix_fadvise(old, 0, 0, POSIX_FADV_DONTNEED);
+    close(old);
+  }
+#endif
 }
 
 ReplacingFile::~ReplacingFile() {
