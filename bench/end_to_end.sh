@@ -8,7 +8,8 @@
 #     thread and with all threads;
 #   - the scenario database alone and the image database alone, likewise;
 #   - the floor: reading every game file and decoding every picture, which
-#     any converter must do;
+#     any converter must do, also right before each all-thread run, so
+#     that conversion / floor compares runs made on the same machine state;
 #   - peak memory of the conversion.
 # and prints the ratios: speed-up from threads, conversion / floor, and MB
 # of game data per second.
@@ -30,29 +31,46 @@ threads=$(nproc)
 game_mb=$(du -sb "$game" | awk '{printf "%.1f", $1 / 1048576}')
 echo "game: $game ($game_mb MB), $threads cores"
 
+# Wall seconds of one run of a command, output discarded.
+seconds_of() {
+  local s e
+  s=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  e=$(date +%s%N)
+  awk -v ns=$((e - s)) 'BEGIN {printf "%.6f", ns / 1e9}'
+}
+
+# The middle one of some numbers.
+median_of() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)]}'; }
+
 # median SECONDS of REPS runs of a command
 median() {
   local times=()
-  for _ in $(seq "$reps"); do
-    local s e
-    s=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    e=$(date +%s%N)
-    times+=($(( (e - s) / 1000 )))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)] / 1e6}'
+  for _ in $(seq "$reps"); do times+=("$(seconds_of "$@")"); done
+  median_of "${times[@]}"
 }
-
-floor=$(median "$build/conversion_floor" "$game")
-echo "floor (read every file, decode every picture): ${floor} s"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
+floor_command=("$build/conversion_floor" "$game")
+floor=$(median "${floor_command[@]}")
+echo "floor (read every file, decode every picture): ${floor} s"
+
+# This machine's speed drifts by tens of per cent within a minute, so each
+# run of the whole conversion on all threads is timed right after a run of
+# the floor, and the ratio is the median of those pairs' ratios.
 for format in 160x160-4bpp 160x160-8bpp 320x320-4bpp 320x320-8bpp; do
   one=$(median "$build/tidemark" convert --game "$game" --out "$out" --format "$format" --jobs 1)
-  all=$(median "$build/tidemark" convert --game "$game" --out "$out" --format "$format" --jobs "$threads")
+  floors=() alls=() pairs=()
+  for _ in $(seq "$reps"); do
+    f=$(seconds_of "${floor_command[@]}")
+    a=$(seconds_of "$build/tidemark" convert --game "$game" --out "$out" --format "$format" --jobs "$threads")
+    floors+=("$f") alls+=("$a") pairs+=("$(awk -v a="$a" -v f="$f" 'BEGIN {printf "%.4f", a / f}')")
+  done
+  all=$(median_of "${alls[@]}")
   echo "$format: 1 thread ${one} s, $threads threads ${all} s, speed-up $(ratio "$one" "$all") x," \
-       "conversion/floor $(ratio "$all" "$floor"), $(ratio "$game_mb" "$all") MB/s"
+       "conversion/floor $(median_of "${pairs[@]}") (floor beside it $(median_of "${floors[@]}") s)," \
+       "$(ratio "$game_mb" "$all") MB/s"
 done
 
 # The scenario database alone, and the pictures alone: what each build
