@@ -1,8 +1,9 @@
 #include "image/image_name_table.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
-#include "job/file_access.h"
 #include "job/texts.h"
 
 namespace image {
@@ -23,10 +24,21 @@ std::string_view ImageNameOf(std::string_view row) {
 }
 
 int FindImageNumber(std::string_view name) {
-  for (std::size_t k = 0; k < std::size(kRows); ++k) {
-    if (job::EqualsIgnoringAsciiCase(ImageNameOf(kRows[k]), name)) return static_cast<int>(k + 1);
+  // Every name is upper case, digits and '_', at most 8 characters, and
+  // the rows stand in ascending byte order of their names with no two
+  // alike: the name folded to upper case is looked up by halving.
+  constexpr std::size_t kLongestName = 8;
+  if (name.empty() || name.size() > kLongestName) return 0;
+  char folded[kLongestName];
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    folded[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  return 0;
+  const std::string_view key(folded, name.size());
+  const auto* found = std::lower_bound(std::begin(kRows), std::end(kRows), key,
+                                       [](std::string_view row, std::string_view k) { return ImageNameOf(row) < k; });
+  if (found == std::end(kRows) || ImageNameOf(*found) != key) return 0;
+  return static_cast<int>(found - std::begin(kRows)) + 1;
 }
 
 int LookupImageName(std::string_view name, job::Host& host) {

@@ -49,6 +49,15 @@ TEST(ImageNameTable, LookupIgnoresCaseAndMarkers) {
       {"NOSUCHIMAGE", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(image::FindImageNumber(c.name), c.number) << c.name;
+  // Every row by its own name, as it stands and in lower case.
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    std::string name(image::ImageNameOf(rows[k]));
+    EXPECT_EQ(image::FindImageNumber(name), static_cast<int>(k + 1)) << name;
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(image::FindImageNumber(name), static_cast<int>(k + 1)) << name;
+    EXPECT_EQ(image::FindImageNumber(name + "X"), 0) << name;
+    EXPECT_EQ(image::FindImageNumber(name.substr(0, name.size() - 1)), 0) << name;
+  }
   EXPECT_NE(image::FindImageNumber("CONF_01"), 0);
   EXPECT_NE(image::FindImageNumber("DAYS"), 0);
   EXPECT_EQ(image::FindImageNumber("DAYS"), image::FindImageNumber("days"));
