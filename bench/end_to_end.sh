@@ -43,6 +43,9 @@ seconds_of() {
 # The middle one of some numbers.
 median_of() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)]}'; }
 
+# The lowest and the highest of some numbers, as "LOW-HIGH".
+range_of() { printf '%s\n' "$@" | sort -g | awk 'NR == 1 {lo = $1} {hi = $1} END {printf "%.2f-%.2f", lo, hi}'; }
+
 # median SECONDS of REPS runs of a command
 median() {
   local times=()
@@ -69,7 +72,7 @@ for format in 160x160-4bpp 160x160-8bpp 320x320-4bpp 320x320-8bpp; do
   done
   all=$(median_of "${alls[@]}")
   echo "$format: 1 thread ${one} s, $threads threads ${all} s, speed-up $(ratio "$one" "$all") x," \
-       "conversion/floor $(median_of "${pairs[@]}") (floor beside it $(median_of "${floors[@]}") s)," \
+       "conversion/floor $(median_of "${pairs[@]}") (pairs $(range_of "${pairs[@]}"), floor beside it $(median_of "${floors[@]}") s)," \
        "$(ratio "$game_mb" "$all") MB/s"
 done
 
