@@ -19,20 +19,26 @@
 
 namespace {
 
+// The picture every stage works on has a mask, like a third of a game's;
+// the packer and zlib also get one without, like the rest, whose colours
+// run over the whole picture and pack more slowly.
 struct Fixture {
   tools::PdtPicture scene = tools::MakeScenePicture(640, 480, true, 2024);
   job::Bytes file = tools::EncodePdt(scene);
-  // The converted picture for each format the job writes.
-  std::map<int, job::Bytes> converted;
-  std::map<int, std::pair<int, int>> geometry;  // bytes per row, rows
+  // The converted picture for each format the job writes, by (format, masked).
+  std::map<std::pair<int, int>, job::Bytes> converted;
+  std::map<std::pair<int, int>, std::pair<int, int>> geometry;  // bytes per row, rows
 
   Fixture() {
-    for (int format : {0x00, 0x10, 0x80, 0x90}) {
-      image::PdtImage work = image::MakePdtImage();
-      if (image::DecodePdt(file, work) != image::PdtStatus::kOk) std::abort();
-      image::PrepareImage(work, format);
-      converted[format].assign(work.pixels.begin(), work.pixels.begin() + work.width * work.height);
-      geometry[format] = {work.width, work.height};
+    const job::Bytes unmasked_file = tools::EncodePdt(tools::MakeScenePicture(640, 480, false, 2025));
+    for (int masked : {1, 0}) {
+      for (int format : {0x00, 0x10, 0x80, 0x90}) {
+        image::PdtImage work = image::MakePdtImage();
+        if (image::DecodePdt(masked ? file : unmasked_file, work) != image::PdtStatus::kOk) std::abort();
+        image::PrepareImage(work, format);
+        converted[{format, masked}].assign(work.pixels.begin(), work.pixels.begin() + work.width * work.height);
+        geometry[{format, masked}] = {work.width, work.height};
+      }
     }
   }
 };
@@ -134,8 +140,9 @@ BENCHMARK(BM_ConvertPortable)->Arg(1)->Arg(2);
 void BM_PackMethod2(benchmark::State& state) {
   const Fixture& f = TheFixture();
   const int format = static_cast<int>(state.range(0));
-  const job::Bytes& data = f.converted.at(format);
-  const auto [row_bytes, rows] = f.geometry.at(format);
+  const std::pair<int, int> key{format, static_cast<int>(state.range(1))};
+  const job::Bytes& data = f.converted.at(key);
+  const auto [row_bytes, rows] = f.geometry.at(key);
   job::Bytes out;
   out.reserve(data.size() * 2);
   std::size_t length = 0;
@@ -147,13 +154,13 @@ void BM_PackMethod2(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
   state.counters["out_bytes"] = static_cast<double>(length);
 }
-BENCHMARK(BM_PackMethod2)->Arg(0x00)->Arg(0x10)->Arg(0x80)->Arg(0x90);
+BENCHMARK(BM_PackMethod2)->ArgsProduct({{0x00, 0x10, 0x80, 0x90}, {1, 0}});
 
 void BM_PackMethod2Naive(benchmark::State& state) {
   const Fixture& f = TheFixture();
   const int format = static_cast<int>(state.range(0));
-  const job::Bytes& data = f.converted.at(format);
-  const auto [row_bytes, rows] = f.geometry.at(format);
+  const job::Bytes& data = f.converted.at({format, 1});
+  const auto [row_bytes, rows] = f.geometry.at({format, 1});
   job::Bytes out;
   for (auto _ : state) {
     out.clear();
@@ -174,8 +181,8 @@ void BM_PackSearch(benchmark::State& state) {
     state.SkipWithError("not available on this processor");
     return;
   }
-  const job::Bytes& data = f.converted.at(0x90);
-  const auto [row_bytes, rows] = f.geometry.at(0x90);
+  const job::Bytes& data = f.converted.at({0x90, 1});
+  const auto [row_bytes, rows] = f.geometry.at({0x90, 1});
   job::Bytes out;
   out.reserve(data.size() * 2);
   for (auto _ : state) {
@@ -189,7 +196,7 @@ BENCHMARK(BM_PackSearch)->DenseRange(1, 4);
 
 void BM_Zlib1(benchmark::State& state) {
   const Fixture& f = TheFixture();
-  const job::Bytes& data = f.converted.at(static_cast<int>(state.range(0)));
+  const job::Bytes& data = f.converted.at({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
   std::vector<Bytef> out(compressBound(data.size()));
   uLongf length = 0;
   for (auto _ : state) {
@@ -200,7 +207,7 @@ void BM_Zlib1(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
   state.counters["out_bytes"] = static_cast<double>(length);
 }
-BENCHMARK(BM_Zlib1)->Arg(0x00)->Arg(0x10)->Arg(0x80)->Arg(0x90);
+BENCHMARK(BM_Zlib1)->ArgsProduct({{0x00, 0x10, 0x80, 0x90}, {1, 0}});
 
 // Keeps each run's input rate so the ratio can be printed at the end.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -225,14 +232,16 @@ int main(int argc, char** argv) {
 
   // The fast search must give the naive search's bytes, or its speed means nothing.
   const Fixture& f = TheFixture();
-  for (const auto& [format, data] : f.converted) {
-    const auto [row_bytes, rows] = f.geometry.at(format);
+  for (const auto& [key, data] : f.converted) {
+    const auto [format, masked] = key;
+    const auto [row_bytes, rows] = f.geometry.at(key);
     const image::PackParams params{data, row_bytes, rows, static_cast<std::uint8_t>(format + 2)};
     job::Bytes fast, naive;
     image::PackImageRecord(params, fast);
     image::PackImageRecordNaive(params, naive);
-    std::printf("format 0x%02X: %zu bytes -> method 2 %zu bytes, %s the naive search\n", format, data.size(),
-                fast.size(), fast == naive ? "identical to" : "DIFFERENT FROM");
+    std::printf("format 0x%02X, %s: %zu bytes -> method 2 %zu bytes, %s the naive search\n", format,
+                masked ? "masked" : "no mask", data.size(), fast.size(),
+                fast == naive ? "identical to" : "DIFFERENT FROM");
     if (fast != naive) return 1;
   }
 
@@ -240,14 +249,17 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  for (int format : {0x00, 0x10, 0x80, 0x90}) {
-    char arg[8];
-    std::snprintf(arg, sizeof arg, "%d", format);
-    const auto packed = reporter.rates.find(std::string("BM_PackMethod2/") + arg);
-    const auto zlib = reporter.rates.find(std::string("BM_Zlib1/") + arg);
-    if (packed == reporter.rates.end() || zlib == reporter.rates.end()) continue;
-    std::printf("format 0x%02X: method 2 %.1f MB/s, zlib level 1 %.1f MB/s, ratio %.2f\n", format,
-                packed->second / 1e6, zlib->second / 1e6, packed->second / zlib->second);
+  for (int masked : {1, 0}) {
+    for (int format : {0x00, 0x10, 0x80, 0x90}) {
+      char args[16];
+      std::snprintf(args, sizeof args, "%d/%d", format, masked);
+      const auto packed = reporter.rates.find(std::string("BM_PackMethod2/") + args);
+      const auto zlib = reporter.rates.find(std::string("BM_Zlib1/") + args);
+      if (packed == reporter.rates.end() || zlib == reporter.rates.end()) continue;
+      std::printf("format 0x%02X, %s: method 2 %.1f MB/s, zlib level 1 %.1f MB/s, ratio %.2f\n", format,
+                  masked ? "masked " : "no mask", packed->second / 1e6, zlib->second / 1e6,
+                  packed->second / zlib->second);
+    }
   }
   return 0;
 }
