@@ -121,8 +121,7 @@ TEST(ImageDatabaseBadInput, BrokenPicturesBecomeMissingWithANotice) {
   flat.height = 8;
   flat.bgr.assign(8 * 8 * 3, 200);
   const job::Bytes good = tools::EncodePdt(flat);
-  std::ofstream(game.path() / "pdt" / (second + ".PDT"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
+  ASSERT_TRUE(job::WriteFileSimple(game.path() / "pdt" / (second + ".PDT"), good));
 
   job::ConversionSettings settings;
   settings.game_folder = game.path();
@@ -153,8 +152,7 @@ TEST(ImageDatabaseBadInput, RecordsTooLargeForTheDeviceAreKeptWithANotice) {
   }
   const std::string name(image::ImageNameOf(image::ImageNameRows()[5]));
   const job::Bytes pdt = tools::EncodePdt(noise);
-  std::ofstream(game.path() / "pdt" / (name + ".PDT"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(pdt.data()), static_cast<std::streamsize>(pdt.size()));
+  ASSERT_TRUE(job::WriteFileSimple(game.path() / "pdt" / (name + ".PDT"), pdt));
 
   job::ConversionSettings settings;
   settings.game_folder = game.path();

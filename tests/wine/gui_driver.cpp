@@ -1259,6 +1259,18 @@ bool CopyProgram(const Options& options, const std::wstring& folder, std::wstrin
   return CopyFileW(options.exe.c_str(), copy->c_str(), FALSE) != 0;
 }
 
+// Names game in the registry and starts exe, checking both steps; false,
+// with nothing left running, when either fails.
+bool StartWithGameFolder(const std::wstring& game, const std::wstring& exe, const std::wstring& prefix,
+                         Running* run) {
+  if (!Check(SetGameFolderValue(&game), prefix + L"registry value set")) return false;
+  if (!Check(Launch(exe, run), prefix + L"program starts")) {
+    Stop(run);
+    return false;
+  }
+  return true;
+}
+
 // Folder names as a Japanese user gives them, with spaces and full-width
 // letters; five of them make paths of well over 100 characters that still
 // leave room below MAX_PATH for the files inside.
@@ -1289,12 +1301,8 @@ void CheckJapaneseFolders(const Options& options) {
              prefix + L"program copied into a folder of " + std::to_wstring(app.size()) + L" characters")) {
     return;
   }
-  if (!Check(SetGameFolderValue(&game), prefix + L"registry value set")) return;
   Running run;
-  if (!Check(Launch(exe, &run), prefix + L"program starts")) {
-    Stop(&run);
-    return;
-  }
+  if (!StartWithGameFolder(game, exe, prefix, &run)) return;
   CheckText(TextOf(run.item(kGameFolder)), game + L"\\",
             prefix + L"game folder from the registry, with a final backslash added");
   CheckText(TextOf(run.item(kOutputFolder)), app, prefix + L"output folder: the program's own");
@@ -1317,12 +1325,8 @@ void CheckGameFolderBeyondMaxPath(const Options& options, const std::wstring& ex
              prefix + L"sample game copied into a folder of " + std::to_wstring(game.size()) + L" characters")) {
     return;
   }
-  if (!Check(SetGameFolderValue(&game), prefix + L"registry value set")) return;
   Running run;
-  if (!Check(Launch(exe, &run), prefix + L"program starts")) {
-    Stop(&run);
-    return;
-  }
+  if (!StartWithGameFolder(game, exe, prefix, &run)) return;
   CheckText(TextOf(run.item(kGameFolder)), L"", prefix + L"game folder empty");
   PressDialogButton(run.dialog, kStartStop);
   CheckText(AnswerMessageBox(run.pid(), run.main_window, 10000), L"gameexe.ini のパスを指定して下さい",
