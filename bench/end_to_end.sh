@@ -11,8 +11,8 @@
 #     any converter must do, also right before each all-thread run, so
 #     that conversion / floor compares runs made on the same machine state;
 #   - peak memory of the conversion.
-# and prints the ratios: speed-up from threads, conversion / floor, and MB
-# of game data per second.
+# and prints the ratios: speed-up from threads, conversion / floor (of wall
+# and of CPU seconds), and MB of game data per second.
 #   bench/end_to_end.sh [BUILD_DIR] [REPS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,7 @@ reps=${2:-5}
 game="$build/bench-game"
 out="$build/bench-out"
 
-cmake --build "$build" -j"$(nproc)" --target tidemark full_game conversion_floor >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tidemark full_game conversion_floor measure_command >/dev/null
 if [ ! -f "$game/.complete" ]; then
   rm -rf "$game"
   "$build/full_game" "$game"
@@ -31,14 +31,10 @@ threads=$(nproc)
 game_mb=$(du -sb "$game" | awk '{printf "%.1f", $1 / 1048576}')
 echo "game: $game ($game_mb MB), $threads cores"
 
-# Wall seconds of one run of a command, output discarded.
-seconds_of() {
-  local s e
-  s=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  e=$(date +%s%N)
-  awk -v ns=$((e - s)) 'BEGIN {printf "%.6f", ns / 1e9}'
-}
+# One run of a command, output discarded: "WALL CPU PEAK_KB" (wall and
+# CPU seconds, the CPU of all its threads, and peak memory).
+measured() { "$build/measure_command" "$@"; }
+seconds_of() { measured "$@" | awk '{print $1}'; }
 
 # The middle one of some numbers.
 median_of() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)]}'; }
@@ -61,19 +57,25 @@ echo "floor (read every file, decode every picture): ${floor} s"
 
 # This machine's speed drifts by tens of per cent within a minute, so each
 # run of the whole conversion on all threads is timed right after a run of
-# the floor, and the ratio is the median of those pairs' ratios.
+# the floor, and the ratio is the median of those pairs' ratios. The same
+# pairs give the ratio of CPU seconds, the work done on all threads, which
+# drifts far less than wall time.
 for format in 160x160-4bpp 160x160-8bpp 320x320-4bpp 320x320-8bpp; do
   one=$(median "$build/tidemark" convert --game "$game" --out "$out" --format "$format" --jobs 1)
-  floors=() alls=() pairs=()
+  floors=() alls=() pairs=() cpu_pairs=()
   for _ in $(seq "$reps"); do
-    f=$(seconds_of "${floor_command[@]}")
-    a=$(seconds_of "$build/tidemark" convert --game "$game" --out "$out" --format "$format" --jobs "$threads")
-    floors+=("$f") alls+=("$a") pairs+=("$(awk -v a="$a" -v f="$f" 'BEGIN {printf "%.4f", a / f}')")
+    floor_run=$(measured "${floor_command[@]}")
+    conversion_run=$(measured "$build/tidemark" convert --game "$game" --out "$out" --format "$format" --jobs "$threads")
+    read -r f f_cpu _ <<<"$floor_run"
+    read -r a a_cpu _ <<<"$conversion_run"
+    floors+=("$f") alls+=("$a")
+    pairs+=("$(awk -v a="$a" -v f="$f" 'BEGIN {printf "%.4f", a / f}')")
+    cpu_pairs+=("$(awk -v a="$a_cpu" -v f="$f_cpu" 'BEGIN {printf "%.4f", a / f}')")
   done
   all=$(median_of "${alls[@]}")
   echo "$format: 1 thread ${one} s, $threads threads ${all} s, speed-up $(ratio "$one" "$all") x," \
        "conversion/floor $(median_of "${pairs[@]}") (pairs $(range_of "${pairs[@]}"), floor beside it $(median_of "${floors[@]}") s)," \
-       "$(ratio "$game_mb" "$all") MB/s"
+       "CPU conversion/floor $(median_of "${cpu_pairs[@]}") (pairs $(range_of "${cpu_pairs[@]}")), $(ratio "$game_mb" "$all") MB/s"
 done
 
 # The scenario database alone, and the pictures alone: what each build
@@ -92,5 +94,5 @@ for t in 2 4 8 "$threads"; do
   echo "320x320-8bpp with $t threads: ${tt} s, speed-up $(ratio "$one" "$tt") x ($(ratio "$(ratio "$one" "$tt")" "$t") per thread)"
 done
 
-peak_kb=$(/usr/bin/time -f %M "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp 2>&1 >/dev/null | tail -n 1)
+peak_kb=$(measured "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp | awk '{print $3}')
 echo "peak memory (320x320-8bpp, all threads): $((peak_kb / 1024)) MB"
