@@ -26,5 +26,10 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Windows 7 is the oldest system the program supports: with these the
 # headers offer nothing newer, for the core as much as for the program.
-set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
-set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
+#
+# 32-bit Windows keeps the stack aligned to 4 bytes only, while GCC here
+# assumes 16; the vector code of the packer, scaler and converter spills
+# 16-byte registers to the stack, so every function that needs more than 4
+# bytes of alignment realigns its own frame (-mincoming-stack-boundary=2).
+set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601 -mincoming-stack-boundary=2")
+set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601 -mincoming-stack-boundary=2")

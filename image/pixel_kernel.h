@@ -1,11 +1,11 @@
 // The code the picture scaler and pixel converter run on: which vector
 // kernels this build carries, and which of them the processor can execute.
-// The kernels are compiled for x86-64 only, in functions of their own
-// target, so the rest of the program still runs on any x86-64 processor;
-// other builds use the portable loops.
+// The kernels are compiled for x86 (64- and 32-bit) only, in functions of
+// their own target, so the rest of the program still runs on any x86
+// processor; other builds use the portable loops.
 #pragma once
 
-#if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
+#if (defined(__x86_64__) || defined(_M_X64) || defined(__i386__)) && defined(__GNUC__)
 #define TIDEMARK_PIXEL_AVX512 1
 #endif
 

@@ -7,17 +7,30 @@
 #include <memory>
 #include <vector>
 
-// On x86-64 the candidate search runs on vector compares: SSE2 always, and
-// AVX2 or AVX-512 when the processor has it (GCC and Clang only, which can
-// compile code for an instruction set the build does not assume). The
-// AVX-512 search is a different algorithm, not a wider copy of the AVX2 one:
-// the same walk with 64-byte compares measured slower than with 32-byte ones.
+// On x86 the candidate search runs on vector compares: SSE2 always on
+// x86-64, and AVX2 or AVX-512 when the processor has it (GCC and Clang only,
+// which can compile code for an instruction set the build does not assume).
+// The AVX-512 search is a different algorithm, not a wider copy of the AVX2
+// one: the same walk with 64-byte compares measured slower than with 32-byte
+// ones. A 32-bit build (the Windows program) cannot assume even SSE2, so
+// there the processor is asked for that too; it has no AVX-512 search,
+// which with 32-bit code's 8 vector registers and 64-bit lane masks split
+// in two measured slower than the SSE2 scan.
 #if defined(__x86_64__) || defined(_M_X64)
 #define TIDEMARK_SCAN 1
-#include <immintrin.h>
 #if defined(__GNUC__)
-#define TIDEMARK_SCAN_WIDE 1
+#define TIDEMARK_SCAN_AVX2 1
+#define TIDEMARK_SCAN_LEVELS 1
 #endif
+#elif defined(__i386__) && defined(__GNUC__)
+#define TIDEMARK_SCAN 1
+#define TIDEMARK_SCAN_AVX2 1
+#define TIDEMARK_SCAN_SSE2_ASKED 1
+#endif
+#ifdef TIDEMARK_SCAN
+#include <immintrin.h>
+
+#include "image/low_bits.h"
 #endif
 
 namespace image {
@@ -260,13 +273,28 @@ const ScanLayout& ScanLayoutFor(const CandidateTable& table) {
 #define TIDEMARK_SCAN_INLINE inline
 #endif
 
+#ifdef TIDEMARK_SCAN_SSE2_ASKED
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("sse2")
+#endif
+#endif
 #define TIDEMARK_SCAN_NAMESPACE scan_sse2
 #define TIDEMARK_SCAN_BITS 128
 #include "image/window_match_scan.inc"
 #undef TIDEMARK_SCAN_NAMESPACE
 #undef TIDEMARK_SCAN_BITS
+#ifdef TIDEMARK_SCAN_SSE2_ASKED
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
 
-#ifdef TIDEMARK_SCAN_WIDE
+#ifdef TIDEMARK_SCAN_AVX2
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
@@ -283,7 +311,9 @@ const ScanLayout& ScanLayoutFor(const CandidateTable& table) {
 #else
 #pragma GCC pop_options
 #endif
+#endif  // TIDEMARK_SCAN_AVX2
 
+#ifdef TIDEMARK_SCAN_LEVELS
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl,gfni,avx2,bmi,bmi2,lzcnt,popcnt"))), \
                              apply_to = function)
@@ -298,7 +328,7 @@ const ScanLayout& ScanLayoutFor(const CandidateTable& table) {
 #pragma GCC pop_options
 #endif
 
-#endif  // TIDEMARK_SCAN_WIDE
+#endif  // TIDEMARK_SCAN_LEVELS
 #endif  // TIDEMARK_SCAN
 
 std::size_t EncodeRunLength(const std::uint8_t* data, std::size_t n, std::uint8_t* out) {
@@ -445,11 +475,17 @@ bool Available(MatchSearch search) {
       return true;
 #ifdef TIDEMARK_SCAN
     case MatchSearch::kScanSse2:
+#ifdef TIDEMARK_SCAN_SSE2_ASKED
+      return __builtin_cpu_supports("sse2");
+#else
       return true;
 #endif
-#ifdef TIDEMARK_SCAN_WIDE
+#endif
+#ifdef TIDEMARK_SCAN_AVX2
     case MatchSearch::kScanAvx2:
       return __builtin_cpu_supports("avx2");
+#endif
+#ifdef TIDEMARK_SCAN_LEVELS
     case MatchSearch::kScanAvx512:
       return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
              __builtin_cpu_supports("gfni") && __builtin_cpu_supports("bmi2");
@@ -484,9 +520,11 @@ std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, Match
                           case MatchSearch::kScanSse2:
                             return scan_sse2::Encode(data, size, table, body);
 #endif
-#ifdef TIDEMARK_SCAN_WIDE
+#ifdef TIDEMARK_SCAN_AVX2
                           case MatchSearch::kScanAvx2:
                             return scan_avx2::Encode(data, size, table, body);
+#endif
+#ifdef TIDEMARK_SCAN_LEVELS
                           case MatchSearch::kScanAvx512:
                             return scan_avx512::Encode(data, size, table, body);
 #endif

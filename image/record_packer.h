@@ -63,12 +63,12 @@ namespace detail {
 enum class MatchSearch {
   kNaive,       // FindMatchNaive at every position
   kChain,       // hash chain over 3-byte prefixes, portable
-  kScanSse2,    // vector compares over the candidate windows, x86-64
+  kScanSse2,    // vector compares over the candidate windows, x86 (asked for on 32-bit)
   kScanAvx2,    // the same with AVX2, when the processor has it
-  kScanAvx512,  // digest levels with AVX-512BW and GFNI, when the processor has them
+  kScanAvx512,  // digest levels with AVX-512BW and GFNI, when the processor has them; x86-64 only
 };
 bool Available(MatchSearch search);
-// The search PackImageRecord uses: the widest available scan, else the chain.
+// The search PackImageRecord uses: the fastest available scan, else the chain.
 MatchSearch FastestSearch();
 // Method 2 with the given search (the chain when it is not available here).
 std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, MatchSearch search);

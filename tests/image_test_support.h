@@ -34,10 +34,10 @@ inline const char* KernelName(image::detail::PixelKernel kernel) {
   return kernel == image::detail::PixelKernel::kAvx512 ? "avx512" : "scalar";
 }
 
-// On an x86-64 processor with the AVX-512 kernel's features, the build must
+// On an x86 processor with the AVX-512 kernel's features, the build must
 // pick that kernel.
 inline bool ProcessorHasAvx512Kernel() {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
   return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
          __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
 #else

@@ -2,7 +2,8 @@
 # Cross-builds tidemark.exe and its test driver, converts the sample game
 # with the Linux command line, and runs the driver under Wine on a private
 # Xvfb display: the driver works the dialog like a user and compares the
-# databases the program writes with the command line's.
+# databases the program writes with the command line's. Before that, the
+# picture kernels' unit tests, built as 32-bit Windows code, run under Wine.
 #
 #   bash tests/wine/run.sh LINUX_BUILD_DIR [WIN32_BUILD_DIR]
 #
@@ -57,7 +58,7 @@ fi
 cmake -S "$source_dir" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$win_build/configure.log" 2>&1 ||
   { cat "$win_build/configure.log"; fail "cross configure failed"; }
-cmake --build "$win_build" -j"$(nproc)" --target tidemark tidemark_gui_test ||
+cmake --build "$win_build" -j"$(nproc)" --target tidemark tidemark_gui_test tidemark_kernels_test ||
   fail "cross build failed"
 
 # --- the game and the expected databases -----------------------------------
@@ -146,6 +147,19 @@ fi
 timeout 60 wine regedit /S "$(winepath -w "$test_dir/settings.reg")" >>"$test_dir/wine.log" 2>&1 ||
   fail "could not import the Wine settings"
 
+# --- the picture kernels in 32-bit code ------------------------------------
+echo "== the picture kernels' tests as 32-bit Windows code"
+timeout 600 wine "$win_build/tidemark_kernels_test.exe" >"$test_dir/kernels.log" 2>&1
+kernels_status=$?
+if [ "$kernels_status" -eq 0 ] && grep -q '^\[  PASSED  \]' "$test_dir/kernels.log"; then
+  grep -E '^\[(==========|  PASSED  )\]' "$test_dir/kernels.log" | tail -n 2
+  grep -E 'is not available here' "$test_dir/kernels.log" || true
+else
+  grep -E 'Failure|FAILED|Unhandled|Expected|Which is' "$test_dir/kernels.log" | head -n 20
+  echo "the 32-bit kernels' tests failed (status $kernels_status): see $test_dir/kernels.log"
+  [ "$kernels_status" -ne 0 ] || kernels_status=1
+fi
+
 # The driver's own folders (the program's copy, its default output folder,
 # the picker targets) lie on the prefix's C: drive: Wine's folder browser
 # cannot select folders below its Z: drive, which maps the Unix root.
@@ -212,5 +226,9 @@ if ! grep -Eq '^[0-9]+ passed, [0-9]+ failed$' "$test_dir/driver.log"; then
 else
   # The driver's summary closes the run, after the screenshot lines.
   grep -E '^[0-9]+ passed, [0-9]+ failed$' "$test_dir/driver.log" | tail -n 1
+fi
+if [ "$kernels_status" -ne 0 ]; then
+  echo "and the 32-bit kernels' tests failed"
+  [ "$status" -ne 0 ] || status=$kernels_status
 fi
 exit "$status"
