@@ -78,7 +78,7 @@ void ScaleRows(const ScaleParams& p) {
     for (std::size_t out = 0, in = 0; out < dst_row; out += kOut, in += kIn) {
       const std::size_t left = in < src_row ? Least(src_row - in, kIn) : 0;
       const std::size_t at = left ? in : 0;  // no pointer past the row when nothing is read
-      const __mmask64 load = detail::LowBits(static_cast<unsigned>(left));
+      const __mmask64 load = detail::LowLanes(static_cast<unsigned>(left));
       __m512i sums = _mm512_setzero_si512();  // pairs of box bytes, as words
       for (int r = 0; r < kStep; ++r) {
         __m512i bytes = _mm512_maskz_loadu_epi8(row_present[r] ? load : 0, box_row[r] + at);

@@ -90,13 +90,14 @@ void GreyRows(const ConvertParams& c, const CellOffsets& offsets) {
     const std::uint8_t* s = c.source + 3 * width * static_cast<std::size_t>(y);
     const std::uint8_t* m = kMasked ? c.mask + width * static_cast<std::size_t>(y) : nullptr;
     std::uint8_t* d = c.destination + out_row * static_cast<std::size_t>(y);
+    const __mmask64 low_bytes = detail::Lanes(kLowBytesOfWords);
     for (int x = 0; x < c.width; x += 16) {
       const unsigned n = Least(16, c.width - x);
       const __mmask16 valid = static_cast<__mmask16>(_bzhi_u32(0xFFFF, n));
-      const __m512i bgr = _mm512_maskz_loadu_epi8(detail::LowBits(3 * n), s + 3 * x);
+      const __m512i bgr = _mm512_maskz_loadu_epi8(detail::LowLanes(3 * n), s + 3 * x);
       __m512i l = _mm512_add_epi32(
-          _mm512_madd_epi16(_mm512_maskz_permutexvar_epi8(kLowBytesOfWords, red_green, bgr), weight_rg),
-          _mm512_madd_epi16(_mm512_maskz_permutexvar_epi8(kLowBytesOfWords, green_blue, bgr), weight_gb));
+          _mm512_madd_epi16(_mm512_maskz_permutexvar_epi8(low_bytes, red_green, bgr), weight_rg),
+          _mm512_madd_epi16(_mm512_maskz_permutexvar_epi8(low_bytes, green_blue, bgr), weight_gb));
       l = _mm512_maskz_min_epu32(0xFFFF, _mm512_add_epi32(l, offset), white);
       __m512i level;
       if constexpr (kMasked) {
@@ -154,8 +155,8 @@ void CubeRows(const ConvertParams& c, const CellOffsets& offsets) {
     std::uint8_t* d = c.destination + width * static_cast<std::size_t>(y);
     for (int x = 0; x < c.width; x += kCubePixels) {
       const unsigned n = Least(kCubePixels, c.width - x);
-      const __mmask64 valid = detail::LowBits(n);
-      const __m512i bgr = _mm512_maskz_loadu_epi8(detail::LowBits(3 * n), s + 3 * x);
+      const __mmask64 valid = detail::LowLanes(n);
+      const __m512i bgr = _mm512_maskz_loadu_epi8(detail::LowLanes(3 * n), s + 3 * x);
       __m512i share = _mm512_setzero_si512();
       for (int k = 0; k < kCubeSteps; ++k) {
         share = _mm512_mask_add_epi8(share, _mm512_cmple_epu8_mask(bgr, pattern.limit[k]), share, pattern.step[k]);
