@@ -13,9 +13,7 @@
 // The AVX-512 search is a different algorithm, not a wider copy of the AVX2
 // one: the same walk with 64-byte compares measured slower than with 32-byte
 // ones. A 32-bit build (the Windows program) cannot assume even SSE2, so
-// there the processor is asked for that too; it has no AVX-512 search,
-// which with 32-bit code's 8 vector registers and 64-bit lane masks split
-// in two measured slower than the SSE2 scan.
+// there the processor is asked for that too.
 #if defined(__x86_64__) || defined(_M_X64)
 #define TIDEMARK_SCAN 1
 #if defined(__GNUC__)
@@ -25,6 +23,7 @@
 #elif defined(__i386__) && defined(__GNUC__)
 #define TIDEMARK_SCAN 1
 #define TIDEMARK_SCAN_AVX2 1
+#define TIDEMARK_SCAN_LEVELS 1
 #define TIDEMARK_SCAN_SSE2_ASKED 1
 #endif
 #ifdef TIDEMARK_SCAN

@@ -65,7 +65,7 @@ enum class MatchSearch {
   kChain,       // hash chain over 3-byte prefixes, portable
   kScanSse2,    // vector compares over the candidate windows, x86 (asked for on 32-bit)
   kScanAvx2,    // the same with AVX2, when the processor has it
-  kScanAvx512,  // digest levels with AVX-512BW and GFNI, when the processor has them; x86-64 only
+  kScanAvx512,  // digest levels with AVX-512BW and GFNI, when the processor has them
 };
 bool Available(MatchSearch search);
 // The search PackImageRecord uses: the fastest available scan, else the chain.

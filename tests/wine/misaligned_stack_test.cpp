@@ -64,7 +64,8 @@ TEST(MisalignedStack, EveryKernelGivesTheSameRecordOnAFourByteAlignedStack) {
   using image::detail::MatchSearch;
   const job::Bytes file = tools::EncodePdt(tools::MakeScenePicture(640, 480, true, 31));
   for (int format : {0x00, 0x10, 0x80, 0x90}) {
-    for (MatchSearch search : {MatchSearch::kChain, MatchSearch::kScanSse2, MatchSearch::kScanAvx2}) {
+    for (MatchSearch search :
+         {MatchSearch::kChain, MatchSearch::kScanSse2, MatchSearch::kScanAvx2, MatchSearch::kScanAvx512}) {
       if (!image::detail::Available(search)) continue;
       PictureRun aligned{format, search, file, {}};
       CallWithStackOffset(ConvertAndPack, &aligned, 0);
