@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const job::ByteView file(data, size);
   // One work picture reused for every input, as a worker reuses its own:
   // leftovers of an earlier picture must never show in a later record.
-  static image::PdtImage work = image::MakePdtImage();
+  static image::PictureWork work;
 
   image::PdtImage fresh;  // planes grown by the decoder itself
   const image::PdtStatus status = image::DecodePdt(file, fresh);
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A picture that decodes may still be too wide for a record's header.
     FUZZ_CHECK(result.status == status ||
                (status == image::PdtStatus::kOk && result.status == image::PdtStatus::kBadHeader &&
-                work.width > image::kMaxRecordRowBytes));
+                work.image.width > image::kMaxRecordRowBytes));
     if (result.status != image::PdtStatus::kOk) {
       FUZZ_CHECK(std::equal(result.record.begin(), result.record.end(), std::begin(image::kMissingImageMarker),
                             std::end(image::kMissingImageMarker)));
@@ -43,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(unpacked.fault.empty());
     FUZZ_CHECK(!unpacked.missing);
     FUZZ_CHECK(unpacked.kind == format + 2);
-    FUZZ_CHECK(unpacked.bytes_per_row == work.width);
-    if (work.width > 0) FUZZ_CHECK(unpacked.rows == work.height);
-    const std::size_t n = static_cast<std::size_t>(work.width) * static_cast<std::size_t>(work.height);
+    FUZZ_CHECK(unpacked.bytes_per_row == work.image.width);
+    if (work.image.width > 0) FUZZ_CHECK(unpacked.rows == work.image.height);
+    const std::size_t n = static_cast<std::size_t>(work.image.width) * static_cast<std::size_t>(work.image.height);
     FUZZ_CHECK(unpacked.pixels.size() == n);
-    FUZZ_CHECK(std::equal(unpacked.pixels.begin(), unpacked.pixels.end(), work.pixels.begin()));
+    FUZZ_CHECK(std::equal(unpacked.pixels.begin(), unpacked.pixels.end(), work.image.pixels.begin()));
     // What preview then does with it.
     for (const bool masked : {false, true}) (void)handheld::PictureColours(unpacked, masked);
     (void)handheld::MaskedReading(unpacked);

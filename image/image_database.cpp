@@ -48,13 +48,13 @@ void BuildImageDatabase(const job::ConversionSettings& settings, job::Host& host
   // With one thread the pictures are converted right here, in turn.
   std::optional<job::BuildPool> own_pool;
   std::optional<ImageWorkers> own_workers;
-  std::optional<PdtImage> inline_work;
+  std::optional<PictureWork> inline_work;
   ImageWorkers* workers = started_workers;
   if (!workers) {
     if (job::WorkerPool* pool = own_pool.emplace(settings, nullptr).get()) {
       workers = &own_workers.emplace(settings, *pool);
     } else {
-      inline_work.emplace(MakePdtImage());
+      inline_work.emplace();
     }
   }
 

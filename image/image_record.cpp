@@ -7,33 +7,35 @@
 
 namespace image {
 
-ImageRecordResult ConvertPdtToRecord(job::ByteView pdt_file, int format_code, PdtImage& work) {
+ImageRecordResult ConvertPdtToRecord(job::ByteView pdt_file, int format_code, PictureWork& work) {
   ImageRecordResult result;
-  result.status = DecodePdt(pdt_file, work);
+  PdtImage& image = work.image;
+  result.status = DecodePdt(pdt_file, image);
   if (result.status != PdtStatus::kOk) {
     result.record.assign(std::begin(kMissingImageMarker), std::end(kMissingImageMarker));
     return result;
   }
-  PrepareImage(work, format_code);
+  PrepareImage(image, format_code);
   // The record header keeps the row length in 16-bit words in one byte. A
   // picture whose converted rows are longer (wider than the game's 800
   // pixels, but within the planes' pixel count) cannot be described, and
   // a record with a cut row length would unpack as another picture.
-  if (work.width > kMaxRecordRowBytes) {
+  if (image.width > kMaxRecordRowBytes) {
     result.status = PdtStatus::kBadHeader;
     result.record.assign(std::begin(kMissingImageMarker), std::end(kMissingImageMarker));
     return result;
   }
   PackParams params;
-  params.source = work.pixels;
-  params.width = work.width;
-  params.height = work.height;
+  params.source = image.pixels;
+  params.width = image.width;
+  params.height = image.height;
   params.kind = static_cast<std::uint8_t>(format_code + 2);
-  PackImageRecord(params, result.record);
-  // The packer asked for room for the worst case, several times what a
+  // The packer asks for room for the worst case, several times what a
   // picture usually packs to; finished records wait for the build in
-  // table order, so keep only what this one holds.
-  result.record.shrink_to_fit();
+  // table order, so each keeps only what it holds.
+  work.packing_room.clear();
+  PackImageRecord(params, work.packing_room, work.pack_scratch);
+  result.record.assign(work.packing_room.begin(), work.packing_room.end());
   return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "image/pdt_decoder.h"
 #include "image/pdt_image.h"
+#include "image/record_packer.h"
 #include "job/bytes.h"
 
 namespace image {
@@ -21,13 +22,22 @@ struct ImageRecordResult {
   job::Bytes record;
 };
 
+// What one worker reuses from picture to picture: the planes the picture is
+// decoded, scaled and converted in, the packer's scratch, and the room the
+// record is packed into, sized for the worst case, before it is copied out
+// at its own size. Reused, none of them is allocated and freed per picture.
+struct PictureWork {
+  PdtImage image = MakePdtImage();
+  PackScratch pack_scratch;
+  job::Bytes packing_room;
+};
+
 // Decodes pdt_file into work, scales and converts it for format_code and
 // packs it with the kind byte format_code + 2. When the file does not decode,
 // the status says why and the record is the missing-image marker; so it is
 // for a picture whose converted rows would be longer than kMaxRecordRowBytes
 // (kBadHeader: the header's width is beyond what the format can hold). work is the
-// caller's scratch picture (one per worker) and holds the converted picture
-// afterwards.
-ImageRecordResult ConvertPdtToRecord(job::ByteView pdt_file, int format_code, PdtImage& work);
+// caller's (one per worker); its image holds the converted picture afterwards.
+ImageRecordResult ConvertPdtToRecord(job::ByteView pdt_file, int format_code, PictureWork& work);
 
 }  // namespace image

@@ -17,7 +17,7 @@ constexpr std::size_t kPdtReadLimit = 16u << 20;
 }  // namespace
 
 FinishedImage ConvertImageFile(const std::filesystem::path& game_folder, std::string_view name, int format_code,
-                               PdtImage& work) {
+                               PictureWork& work) {
   FinishedImage done;
   const std::string file_name = std::string(name) + ".PDT";
   const job::FileContents file =
@@ -34,8 +34,9 @@ FinishedImage ConvertImageFile(const std::filesystem::path& game_folder, std::st
 }
 
 ImageWorkers::ImageWorkers(const job::ConversionSettings& settings, job::WorkerPool& pool)
-    : pictures_(pool, job::WorkerPool::kBackground, settings.cancel, ImageNameRows().size(), MakePdtImage,
-                [&settings](std::size_t i, PdtImage& work) {
+    : pictures_(pool, job::WorkerPool::kBackground, settings.cancel, ImageNameRows().size(),
+                [] { return PictureWork{}; },
+                [&settings](std::size_t i, PictureWork& work) {
                   return ConvertImageFile(settings.game_folder, ImageNameOf(ImageNameRows()[i]),
                                           settings.format_code, work);
                 }) {}

@@ -17,8 +17,8 @@
 #include <optional>
 #include <string_view>
 
+#include "image/image_record.h"
 #include "image/pdt_decoder.h"
-#include "image/pdt_image.h"
 #include "job/bytes.h"
 #include "job/conversion_settings.h"
 #include "job/file_access.h"
@@ -36,7 +36,7 @@ struct FinishedImage {
 
 // Reads, decodes, scales, converts and packs the picture of one image name.
 FinishedImage ConvertImageFile(const std::filesystem::path& game_folder, std::string_view name, int format_code,
-                               PdtImage& work);
+                               PictureWork& work);
 
 class ImageWorkers {
  public:
@@ -50,7 +50,7 @@ class ImageWorkers {
   std::optional<FinishedImage> Take(std::size_t i) { return pictures_.Take(i); }
 
  private:
-  job::OrderedWorkers<FinishedImage, PdtImage> pictures_;
+  job::OrderedWorkers<FinishedImage, PictureWork> pictures_;
 };
 
 }  // namespace image

@@ -441,7 +441,20 @@ Match FindMatch(const PackParams& params, std::size_t position, std::size_t byte
   return SearchCandidates(params.source.data(), n, table, position, 0, usable, Match{});
 }
 
+std::uint8_t* PackScratch::Room(std::size_t bytes) {
+  if (bytes > size_) {
+    room_ = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    size_ = bytes;
+  }
+  return room_.get();
+}
+
 std::size_t PackImageRecord(const PackParams& params, job::Bytes& out) {
+  PackScratch scratch;
+  return PackImageRecord(params, out, scratch);
+}
+
+std::size_t PackImageRecord(const PackParams& params, job::Bytes& out, PackScratch& scratch) {
   const std::size_t n = PackedDataSize(params);
   switch (params.kind & 0x0F) {
     case kPackStored:
@@ -454,7 +467,7 @@ std::size_t PackImageRecord(const PackParams& params, job::Bytes& out) {
     case kPackRunLength:
       return AppendRecord(params, out, n + n / 128 + 2, true, EncodeRunLength);
     case kPackWindowMatch:
-      return detail::PackWindowMatchWith(params, out, detail::FastestSearch());
+      return detail::PackWindowMatchWith(params, out, detail::FastestSearch(), scratch);
     default:
       return 0;
   }
@@ -505,6 +518,11 @@ MatchSearch FastestSearch() {
 }
 
 std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, MatchSearch search) {
+  PackScratch scratch;
+  return PackWindowMatchWith(params, out, search, scratch);
+}
+
+std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, MatchSearch search, PackScratch& scratch) {
   if (!Available(search)) search = MatchSearch::kChain;
   const std::size_t n = PackedDataSize(params);
   const CandidateTable& table = CandidateDistances(params.kind);
@@ -517,15 +535,15 @@ std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, Match
                           }
 #ifdef TIDEMARK_SCAN
                           case MatchSearch::kScanSse2:
-                            return scan_sse2::Encode(data, size, table, body);
+                            return scan_sse2::Encode(data, size, table, body, scratch);
 #endif
 #ifdef TIDEMARK_SCAN_AVX2
                           case MatchSearch::kScanAvx2:
-                            return scan_avx2::Encode(data, size, table, body);
+                            return scan_avx2::Encode(data, size, table, body, scratch);
 #endif
 #ifdef TIDEMARK_SCAN_LEVELS
                           case MatchSearch::kScanAvx512:
-                            return scan_avx512::Encode(data, size, table, body);
+                            return scan_avx512::Encode(data, size, table, body, scratch);
 #endif
                           default: {
                             ChainSearch chain(data, size, table);

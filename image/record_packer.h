@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "job/bytes.h"
 
@@ -46,11 +47,28 @@ Match FindMatch(const PackParams& params, std::size_t position, std::size_t byte
 // reference FindMatch and the packer must agree with.
 Match FindMatchNaive(const PackParams& params, std::size_t position, std::size_t bytes_before);
 
+// Working room the window-match searches reuse from record to record: the
+// digests of every position, a few bytes per byte packed. A thread that
+// packs many pictures keeps one, so their searches allocate it once, not
+// once per picture (and the allocator does not hand the pages back and
+// fault them in again each time). Nothing carries over from one record to
+// the next: every search writes what it reads.
+class PackScratch {
+ public:
+  // At least `bytes` bytes, their contents undefined.
+  std::uint8_t* Room(std::size_t bytes);
+
+ private:
+  std::unique_ptr<std::uint8_t[]> room_;
+  std::size_t size_ = 0;
+};
+
 // Appends the record for the method in the kind byte to out and returns its
 // length: header plus body, padded with a zero byte to an even length.
 // Method 0 stores the bytes as they are; method 1 run-length codes them and
 // ends with 0xFF; method 2 codes window matches and literals. Other methods
-// write nothing and return 0.
+// write nothing and return 0. Without a scratch the packer makes its own.
+std::size_t PackImageRecord(const PackParams& params, job::Bytes& out, PackScratch& scratch);
 std::size_t PackImageRecord(const PackParams& params, job::Bytes& out);
 
 // Method 2 driven by FindMatchNaive at every position: slow, and the bytes
@@ -71,6 +89,7 @@ bool Available(MatchSearch search);
 // The search PackImageRecord uses: the fastest available scan, else the chain.
 MatchSearch FastestSearch();
 // Method 2 with the given search (the chain when it is not available here).
+std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, MatchSearch search, PackScratch& scratch);
 std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, MatchSearch search);
 
 }  // namespace detail

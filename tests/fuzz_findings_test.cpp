@@ -33,7 +33,7 @@ TEST(FuzzFindings, PicturesTooWideForTheRecordHeader) {
       "50 44 54 31 30 00 00 00 4f 00 00 00 00 4f 00 00 04 00 00 00 00 00 00 00 00 00 00 00 46 00 00 00"
       "da e1 7a c6 e5 2e c3 00 00 d6 67 11 1e b2 34 20 00 97 aa d9 30 00 58 71 00 98 ab da 31 00 66 7b"
       "c7 95 ab e0 30 00 a0 00 02 00 ff 00 00 06 03");
-  image::PdtImage work = image::MakePdtImage();
+  image::PictureWork work;
   for (const int format : {0x00, 0x10, 0x80, 0x90}) {
     const image::ImageRecordResult r = image::ConvertPdtToRecord(found, format, work);
     EXPECT_EQ(r.status, image::PdtStatus::kBadHeader) << format;
@@ -67,8 +67,8 @@ TEST(FuzzFindings, PicturesTooWideForTheRecordHeader) {
     ASSERT_EQ(r.status, image::PdtStatus::kOk) << c.width << " " << c.format;
     const handheld::ImageRecord unpacked = handheld::UnpackImageRecord(r.record);
     EXPECT_EQ(unpacked.fault, "") << c.width << " " << c.format;
-    EXPECT_EQ(unpacked.bytes_per_row, work.width) << c.width << " " << c.format;
-    EXPECT_TRUE(std::equal(unpacked.pixels.begin(), unpacked.pixels.end(), work.pixels.begin()));
+    EXPECT_EQ(unpacked.bytes_per_row, work.image.width) << c.width << " " << c.format;
+    EXPECT_TRUE(std::equal(unpacked.pixels.begin(), unpacked.pixels.end(), work.image.pixels.begin()));
   }
 }
 

@@ -49,14 +49,14 @@ TEST(HandheldRoundTrip, MatchDistancesAgreeWithThePacker) {
 TEST(HandheldRoundTrip, EveryPackedSamplePictureUnpacksToTheConvertedPixels) {
   const std::vector<tools::SamplePicture> pictures = tools::MakeSamplePictures();
   ASSERT_FALSE(pictures.empty());
-  image::PdtImage work = image::MakePdtImage();
+  image::PictureWork work;
   std::size_t checked = 0;
   for (const int format : kFormats) {
     for (const tools::SamplePicture& picture : pictures) {
       const image::ImageRecordResult result = image::ConvertPdtToRecord(tools::EncodePdt(picture.picture), format, work);
       ASSERT_EQ(result.status, image::PdtStatus::kOk) << picture.name;
-      const std::size_t size = static_cast<std::size_t>(work.width) * static_cast<std::size_t>(work.height);
-      const job::ByteView converted(work.pixels.data(), size);
+      const std::size_t size = static_cast<std::size_t>(work.image.width) * static_cast<std::size_t>(work.image.height);
+      const job::ByteView converted(work.image.pixels.data(), size);
       const std::string where = picture.name + " format " + std::to_string(format);
 
       // The record the build writes (window match), and the other two methods.
@@ -67,16 +67,16 @@ TEST(HandheldRoundTrip, EveryPackedSamplePictureUnpacksToTheConvertedPixels) {
         } else {
           image::PackParams params;
           params.source = converted;
-          params.width = work.width;
-          params.height = work.height;
+          params.width = work.image.width;
+          params.height = work.image.height;
           params.kind = static_cast<std::uint8_t>(format + method);
           image::PackImageRecord(params, packed);
         }
         const handheld::ImageRecord unpacked = handheld::UnpackImageRecord(packed);
         ASSERT_EQ(unpacked.fault, "") << where << " method " << method;
         EXPECT_EQ(unpacked.kind, format + method) << where;
-        EXPECT_EQ(unpacked.bytes_per_row, work.width) << where;
-        EXPECT_EQ(unpacked.rows, work.height) << where;
+        EXPECT_EQ(unpacked.bytes_per_row, work.image.width) << where;
+        EXPECT_EQ(unpacked.rows, work.image.height) << where;
         EXPECT_TRUE(std::equal(unpacked.pixels.begin(), unpacked.pixels.end(), converted.begin(), converted.end()))
             << where << " method " << method;
         ++checked;

@@ -64,7 +64,7 @@ TEST_F(ImageDatabaseTest, RecordsAreThePicturesInTableOrder) {
   ASSERT_GT(db.size(), 9980u);
   EXPECT_EQ(job::LoadU16BE(db, 76), 824u);
   const auto pictures = tools::MakeSamplePictures();
-  image::PdtImage work = image::MakePdtImage();
+  image::PictureWork work;
   std::size_t checked = 0;
   for (const tools::SamplePicture& p : pictures) {
     const int number = image::FindImageNumber(p.name);

@@ -91,7 +91,7 @@ TEST(ImageRecord, FormatsOfA640By480Picture) {
       {0x80, 0x82, 160, 240},
       {0x90, 0x92, 320, 240},
   };
-  PdtImage work = MakePdtImage();
+  PictureWork work;
   for (const Case& c : cases) {
     for (bool masked : {false, true}) {
       SCOPED_TRACE(std::to_string(c.format) + (masked ? " masked" : ""));
@@ -104,8 +104,8 @@ TEST(ImageRecord, FormatsOfA640By480Picture) {
       EXPECT_EQ(record[1], c.row_bytes / 2);
       EXPECT_EQ(record[2], c.rows);
       EXPECT_EQ(record.size() % 2, 0u);
-      EXPECT_EQ(work.width, c.row_bytes);
-      EXPECT_EQ(work.height, c.rows);
+      EXPECT_EQ(work.image.width, c.row_bytes);
+      EXPECT_EQ(work.image.height, c.rows);
       int row_bytes = 0, rows = 0;
       const job::Bytes expected = ReferenceConversion(picture, c.format, row_bytes, rows);
       EXPECT_EQ(row_bytes, c.row_bytes);
@@ -129,11 +129,11 @@ TEST(ImageRecord, TransparentPixelsAreZero) {
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 8; ++x) picture.mask[y * 16 + x] = 0;
   }
-  PdtImage work = MakePdtImage();
+  PictureWork work;
   const ImageRecordResult result = ConvertPdtToRecord(tools::EncodePdt(picture), 0x00, work);
   ASSERT_EQ(result.status, PdtStatus::kOk);
-  EXPECT_EQ(work.width, 2);  // 4 pixels
-  EXPECT_EQ(work.height, 2);
+  EXPECT_EQ(work.image.width, 2);  // 4 pixels
+  EXPECT_EQ(work.image.height, 2);
   EXPECT_EQ(image_test::ToHex(UnpackWindowMatch(result.record, 4)), "00 11 00 00");
 }
 
@@ -149,7 +149,7 @@ TEST(ImageRecord, UndecodableFilesGiveTheMissingImageMarker) {
       {corrupt, PdtStatus::kCorruptStream},
       {{}, PdtStatus::kBadSignature},
   };
-  PdtImage work = MakePdtImage();
+  PictureWork work;
   for (const auto& [file, status] : cases) {
     const ImageRecordResult result = ConvertPdtToRecord(file, 0x10, work);
     EXPECT_EQ(result.status, status);
@@ -166,11 +166,11 @@ TEST(ImageRecord, ReusedWorkGivesTheSameRecordsAsFreshWork) {
       tools::MakeScenePicture(37, 13, false, 7),
       tools::MakeScenePicture(5, 3, false, 8),
   };
-  PdtImage reused = MakePdtImage();
+  PictureWork reused;
   for (int format : {0x00, 0x90}) {
     for (const tools::PdtPicture& picture : pictures) {
       const job::Bytes file = tools::EncodePdt(picture);
-      PdtImage fresh = MakePdtImage();
+      PictureWork fresh;
       EXPECT_EQ(ConvertPdtToRecord(file, format, reused).record, ConvertPdtToRecord(file, format, fresh).record);
     }
   }
@@ -182,29 +182,29 @@ TEST(ImageRecord, OnePixelWideAtOneHalf) {
   for (int height : {7, 480000}) {
     SCOPED_TRACE(height);
     tools::PdtPicture picture = tools::MakeScenePicture(1, height, true, 9);
-    PdtImage work = MakePdtImage();
+    PictureWork work;
     const ImageRecordResult result = ConvertPdtToRecord(tools::EncodePdt(picture), 0x90, work);
     ASSERT_EQ(result.status, PdtStatus::kOk);
     int row_bytes = 0, rows = 0;
     const job::Bytes expected = ReferenceConversion(picture, 0x90, row_bytes, rows);
-    EXPECT_EQ(work.width, 4);
-    EXPECT_EQ(work.height, rows);
+    EXPECT_EQ(work.image.width, 4);
+    EXPECT_EQ(work.image.height, rows);
     EXPECT_TRUE(UnpackWindowMatch(result.record, expected.size()) == expected);
   }
 }
 
 TEST(ImageRecord, FormatsTheJobNeverChooses) {
   const tools::PdtPicture picture = tools::MakeScenePicture(64, 32, false, 3);
-  PdtImage work = MakePdtImage();
+  PictureWork work;
   // 16-bit colour: two bytes a pixel, so 16 pixels are 32 bytes, 16 row words.
   const ImageRecordResult colour16 = ConvertPdtToRecord(tools::EncodePdt(picture), 0x20, work);
-  EXPECT_EQ(work.width, 32);
-  EXPECT_EQ(work.height, 8);
+  EXPECT_EQ(work.image.width, 32);
+  EXPECT_EQ(work.image.height, 8);
   EXPECT_EQ(colour16.record[0], 0x22);
   EXPECT_EQ(colour16.record[1], 16);
   // Colour bits 0x30: pixels left as scaled, width still the pixel count.
   const ImageRecordResult raw = ConvertPdtToRecord(tools::EncodePdt(picture), 0x30, work);
-  EXPECT_EQ(work.width, 16);
+  EXPECT_EQ(work.image.width, 16);
   EXPECT_EQ(raw.record[0], 0x32);
   EXPECT_EQ(raw.record[1], 8);
 }

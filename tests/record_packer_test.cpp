@@ -230,6 +230,9 @@ TEST(RecordPacker, EverySearchGivesTheNaiveSearchsRecords) {
       std::printf("search %d is not available here\n", static_cast<int>(search));
       continue;
     }
+    // One scratch for every record, as a worker keeps one: records of
+    // every size after larger and smaller ones must not see their digests.
+    PackScratch scratch;
     for (const auto& [name, data] : Corpora()) {
       for (std::uint8_t kind : {0x02, 0x12, 0x82, 0x92}) {
         SCOPED_TRACE(name + " kind " + std::to_string(kind) + " search " + std::to_string(static_cast<int>(search)));
@@ -243,7 +246,7 @@ TEST(RecordPacker, EverySearchGivesTheNaiveSearchsRecords) {
           const PackParams params{job::ByteView(data).first(std::min(size, data.size())), 160,
                                   static_cast<int>(size / 160) + 1, kind};
           job::Bytes fast, naive;
-          detail::PackWindowMatchWith(params, fast, search);
+          detail::PackWindowMatchWith(params, fast, search, scratch);
           PackImageRecordNaive(params, naive);
           ASSERT_EQ(fast.size(), naive.size()) << size;
           ASSERT_TRUE(fast == naive) << size;

@@ -107,7 +107,7 @@ std::vector<job::Bytes> PdtFiles() {
 }
 
 void AddPdtSeeds(Corpus& corpus) {
-  image::PdtImage work = image::MakePdtImage();
+  image::PictureWork work;
   for (const job::Bytes& file : PdtFiles()) {
     corpus.Add("pdt_fuzzer", file);
     for (const int format : {0x00, 0x10, 0x80, 0x90}) {
