@@ -1,0 +1,137 @@
+// picture_path PDT_FOLDER [FORMAT] [ROUNDS]: the picture path of the
+// image database build (decode, scale and convert, pack) over every PDT
+// file of a folder, on one thread, once with the code this processor gets
+// (the fastest packer search and pixel kernel) and once with the portable
+// code, alternately ROUNDS times each (default 3). Prints the milliseconds
+// of each stage per round and whether both kinds of code wrote the same
+// records.
+//
+// A plain program, without Google Benchmark, so that the 32-bit Windows
+// build carries it too: `wine build-win32/picture_path.exe
+// build/bench-game/pdt` measures the code the Windows program runs.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/image_scaler.h"
+#include "image/pdt_decoder.h"
+#include "image/pixel_converter.h"
+#include "image/pixel_kernel.h"
+#include "image/record_packer.h"
+#include "job/file_access.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Stages {
+  double decode = 0;
+  double prepare = 0;
+  double pack = 0;
+  std::vector<job::Bytes> records;
+};
+
+// The steps of PrepareImage and ConvertPdtToRecord, with the kernel and the
+// search given rather than chosen.
+Stages RunPath(const std::vector<job::Bytes>& files, int format, image::detail::PixelKernel kernel,
+               image::detail::MatchSearch search) {
+  Stages stages;
+  image::PdtImage work = image::MakePdtImage();
+  image::PackScratch scratch;
+  const float factor = (format & 0x80) ? 0.5f : 0.25f;
+  for (const job::Bytes& file : files) {
+    auto start = Clock::now();
+    if (image::DecodePdt(file, work) != image::PdtStatus::kOk) continue;
+    stages.decode += MillisecondsSince(start);
+
+    start = Clock::now();
+    image::ScaleParams scale;
+    scale.source = scale.destination = work.pixels.data();
+    scale.channels = 3;
+    scale.source_width = scale.region_width = work.width;
+    scale.source_height = scale.region_height = work.height;
+    scale.horizontal_factor = scale.vertical_factor = factor;
+    if (work.has_mask) {
+      image::ScaleParams mask = scale;
+      mask.source = mask.destination = work.mask.data();
+      mask.channels = 1;
+      image::detail::ScaleImageWith(mask, kernel);
+    }
+    image::detail::ScaleImageWith(scale, kernel);
+    image::ConvertParams convert;
+    convert.source = convert.destination = work.pixels.data();
+    convert.mask = work.mask.data();
+    convert.width = scale.output_width;
+    convert.height = scale.output_height;
+    convert.colour_mode = image::ColourModeOf(format);
+    convert.dither = true;
+    convert.mask_threshold = work.has_mask ? 248 : 0;
+    image::detail::ConvertPixelsWith(convert, kernel);
+    stages.prepare += MillisecondsSince(start);
+
+    start = Clock::now();
+    image::PackParams pack;
+    pack.source = job::ByteView(work.pixels.data(), static_cast<std::size_t>(convert.width) * convert.height);
+    pack.width = convert.width;
+    pack.height = convert.height;
+    pack.kind = static_cast<std::uint8_t>(format + 2);
+    job::Bytes record;
+    image::detail::PackWindowMatchWith(pack, record, search, scratch);
+    stages.pack += MillisecondsSince(start);
+    stages.records.push_back(std::move(record));
+  }
+  return stages;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs("usage: picture_path PDT_FOLDER [FORMAT] [ROUNDS]\n", stderr);
+    return 2;
+  }
+  const int format = argc > 2 ? static_cast<int>(std::strtol(argv[2], nullptr, 0)) : 0x90;
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+
+  std::vector<std::filesystem::path> paths;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(argv[1], ec)) {
+    std::string ext = entry.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".pdt") paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<job::Bytes> files;
+  for (const auto& path : paths) files.push_back(job::ReadFileBounded(path, std::size_t{64} << 20).bytes);
+  if (files.empty()) {
+    std::fprintf(stderr, "picture_path: no PDT files in %s\n", argv[1]);
+    return 1;
+  }
+
+  const auto kernel = image::detail::FastestPixelKernel();
+  const auto search = image::detail::FastestSearch();
+  std::printf("%zu PDT files, format 0x%02X; fastest here: pixel kernel %d, packer search %d\n", files.size(), format,
+              static_cast<int>(kernel), static_cast<int>(search));
+  bool same = true;
+  for (int round = 0; round < rounds; ++round) {
+    const Stages fast = RunPath(files, format, kernel, search);
+    const Stages portable =
+        RunPath(files, format, image::detail::PixelKernel::kScalar, image::detail::MatchSearch::kChain);
+    same = same && fast.records == portable.records;
+    for (const auto& [name, s] : {std::pair{"fastest ", &fast}, std::pair{"portable", &portable}}) {
+      std::printf("round %d %s: decode %7.1f ms, scale+convert %7.1f ms, pack %7.1f ms, all %7.1f ms\n", round + 1, name,
+                  s->decode, s->prepare, s->pack, s->decode + s->prepare + s->pack);
+    }
+  }
+  std::printf("records of the fastest and the portable code: %s\n", same ? "identical" : "DIFFERENT");
+  return same ? 0 : 1;
+}
