@@ -18,9 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "image/image_scaler.h"
+#include "image/image_preparation.h"
 #include "image/pdt_decoder.h"
-#include "image/pixel_converter.h"
 #include "image/pixel_kernel.h"
 #include "image/record_packer.h"
 #include "job/file_access.h"
@@ -40,49 +39,27 @@ struct Stages {
   std::vector<job::Bytes> records;
 };
 
-// The steps of PrepareImage and ConvertPdtToRecord, with the kernel and the
-// search given rather than chosen.
+// The steps of ConvertPdtToRecord, with the kernel and the search given
+// rather than chosen.
 Stages RunPath(const std::vector<job::Bytes>& files, int format, image::detail::PixelKernel kernel,
                image::detail::MatchSearch search) {
   Stages stages;
   image::PdtImage work = image::MakePdtImage();
   image::PackScratch scratch;
-  const float factor = (format & 0x80) ? 0.5f : 0.25f;
   for (const job::Bytes& file : files) {
     auto start = Clock::now();
     if (image::DecodePdt(file, work) != image::PdtStatus::kOk) continue;
     stages.decode += MillisecondsSince(start);
 
     start = Clock::now();
-    image::ScaleParams scale;
-    scale.source = scale.destination = work.pixels.data();
-    scale.channels = 3;
-    scale.source_width = scale.region_width = work.width;
-    scale.source_height = scale.region_height = work.height;
-    scale.horizontal_factor = scale.vertical_factor = factor;
-    if (work.has_mask) {
-      image::ScaleParams mask = scale;
-      mask.source = mask.destination = work.mask.data();
-      mask.channels = 1;
-      image::detail::ScaleImageWith(mask, kernel);
-    }
-    image::detail::ScaleImageWith(scale, kernel);
-    image::ConvertParams convert;
-    convert.source = convert.destination = work.pixels.data();
-    convert.mask = work.mask.data();
-    convert.width = scale.output_width;
-    convert.height = scale.output_height;
-    convert.colour_mode = image::ColourModeOf(format);
-    convert.dither = true;
-    convert.mask_threshold = work.has_mask ? 248 : 0;
-    image::detail::ConvertPixelsWith(convert, kernel);
+    image::detail::PrepareImageWith(work, format, kernel);
     stages.prepare += MillisecondsSince(start);
 
     start = Clock::now();
     image::PackParams pack;
-    pack.source = job::ByteView(work.pixels.data(), static_cast<std::size_t>(convert.width) * convert.height);
-    pack.width = convert.width;
-    pack.height = convert.height;
+    pack.source = work.pixels;
+    pack.width = work.width;
+    pack.height = work.height;
     pack.kind = static_cast<std::uint8_t>(format + 2);
     job::Bytes record;
     image::detail::PackWindowMatchWith(pack, record, search, scratch);

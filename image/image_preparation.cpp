@@ -15,7 +15,7 @@ constexpr std::uint8_t kMaskThreshold = 248;
 // Scales the first width x height pixels of plane in place, or from a copy
 // when the output would overtake the source rows still to be read.
 void ScalePlane(std::vector<std::uint8_t>& plane, int channels, int width, int height, float factor,
-                int& out_width, int& out_height) {
+                detail::PixelKernel kernel, int& out_width, int& out_height) {
   const int step = static_cast<int>(1.0f / factor);
   const int scaled_width = ScaledWidth(width, factor);
   const int scaled_height = ScaledHeight(height, factor);
@@ -34,7 +34,7 @@ void ScalePlane(std::vector<std::uint8_t>& plane, int channels, int width, int h
   params.source_height = params.region_height = height;
   params.destination = plane.data();
   params.horizontal_factor = params.vertical_factor = factor;
-  ScaleImage(params);
+  detail::ScaleImageWith(params, kernel);
   out_width = params.output_width;
   out_height = params.output_height;
 }
@@ -44,6 +44,10 @@ void ScalePlane(std::vector<std::uint8_t>& plane, int channels, int width, int h
 float ScaleFactorOf(int format_code) { return (format_code & 0x80) ? 0.5f : 0.25f; }
 
 void PrepareImage(PdtImage& image, int format_code) {
+  detail::PrepareImageWith(image, format_code, detail::FastestPixelKernel());
+}
+
+void detail::PrepareImageWith(PdtImage& image, int format_code, PixelKernel kernel) {
   const float factor = ScaleFactorOf(format_code);
   const long long pixels = static_cast<long long>(image.width) * image.height;
   if (image.width < 0 || image.height < 0 || static_cast<unsigned long long>(pixels) * 3 > image.pixels.size() ||
@@ -54,8 +58,8 @@ void PrepareImage(PdtImage& image, int format_code) {
   }
   int width = 0;
   int height = 0;
-  if (image.has_mask) ScalePlane(image.mask, 1, image.width, image.height, factor, width, height);
-  ScalePlane(image.pixels, 3, image.width, image.height, factor, width, height);
+  if (image.has_mask) ScalePlane(image.mask, 1, image.width, image.height, factor, kernel, width, height);
+  ScalePlane(image.pixels, 3, image.width, image.height, factor, kernel, width, height);
 
   ConvertParams params;
   params.source = image.pixels.data();
@@ -66,7 +70,7 @@ void PrepareImage(PdtImage& image, int format_code) {
   params.colour_mode = ColourModeOf(format_code);
   params.dither = true;
   params.mask_threshold = image.has_mask ? kMaskThreshold : 0;
-  ConvertPixels(params);
+  detail::ConvertPixelsWith(params, kernel);
   image.width = params.width;
   image.height = params.height;
 }

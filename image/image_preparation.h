@@ -3,6 +3,7 @@
 #pragma once
 
 #include "image/pdt_image.h"
+#include "image/pixel_kernel.h"
 
 namespace image {
 
@@ -19,5 +20,11 @@ float ScaleFactorOf(int format_code);
 // plane's rows can be overwritten in place with; it alone is scaled from a
 // copy, and its planes grow if the result needs more room than they have.
 void PrepareImage(PdtImage& image, int format_code);
+
+namespace detail {
+// PrepareImage on the given scaler and converter kernel (the portable loops
+// when it is not available here), for the benchmark that compares them.
+void PrepareImageWith(PdtImage& image, int format_code, PixelKernel kernel);
+}  // namespace detail
 
 }  // namespace image
