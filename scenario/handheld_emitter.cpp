@@ -47,7 +47,9 @@ void HandheldEmitter::Text(job::ByteView text) {
   }
   // A text without a position gets position 0: record 0 starts with a zero
   // byte, so the handheld shows an empty text there.
-  const TextLookup found = resolvers_->texts.TextPosition(text, resolvers_->text_scratch);
+  const std::optional<std::int32_t> pooled = resolvers_->pooled.IndexOf(text);
+  const TextLookup found = pooled ? resolvers_->texts.PositionOf(static_cast<std::size_t>(*pooled))
+                                  : resolvers_->texts.TextPosition(text, resolvers_->text_scratch);
   if (found.placement == TextPlacement::kNotPooled) Warn(WarningKind::kTextNotPooled);
   if (found.placement == TextPlacement::kUnplaced) Warn(WarningKind::kTextUnplaced);
   WriteP24(*out_, found.position);

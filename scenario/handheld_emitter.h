@@ -12,6 +12,7 @@
 #include "job/bytes.h"
 #include "scenario/offset_map.h"
 #include "scenario/scenario_warnings.h"
+#include "scenario/text_collection.h"
 #include "scenario/text_pool.h"
 
 namespace scenario {
@@ -28,6 +29,7 @@ struct EmitterResolvers {
   const OffsetMap& offsets;        // of the file being written
   ScenarioWarnings& warnings;
   job::Bytes text_scratch = {};    // a looked-up text, normalised; reused from text to text
+  PooledTextCursor pooled = {};    // the file's texts pass 1 pooled, when it read the same bytes
 };
 
 class HandheldEmitter {

@@ -179,7 +179,7 @@ void ConvertScenarioFiles(const job::ConversionSettings& settings, job::Host& ho
           const ImageNumberLookup images = [&reports](std::string_view name) {
             return image::LookupImageName(name, reports);
           };
-          return builder.RewriteFile(file, images, offsets);
+          return builder.RewriteFile(file, images, offsets, builder.PooledTextsOf(i));
         });
     for (int i = 0; i < row_count; ++i) {
       job::ReportProgress(host, base + ((row_count + i) * span) / (2 * row_count));

@@ -19,21 +19,22 @@ FileTexts ScenarioDatabaseBuilder::FindTexts(job::ByteView file) const {
 }
 
 ScenarioWarnings ScenarioDatabaseBuilder::PoolTexts(FileTexts texts) {
-  PoolFileTexts(texts, pool_);
+  pooled_files_.push_back(PoolFileTexts(texts, pool_));
   return std::move(texts.warnings);
 }
 
 void ScenarioDatabaseBuilder::LayOutTexts() { text_records_ = pool_.LayOutTextRecords(); }
 
 ConvertedFile ScenarioDatabaseBuilder::ConvertFile(job::ByteView file) {
-  return AddFile(RewriteFile(file, images_, offsets_));
+  return AddFile(RewriteFile(file, images_, offsets_, PooledTextsOf(files_converted_)));
 }
 
 RewrittenFile ScenarioDatabaseBuilder::RewriteFile(job::ByteView file, const ImageNumberLookup& images,
-                                                   OffsetMap& offsets) const {
+                                                   OffsetMap& offsets, const PooledTexts* pooled) const {
   RewrittenFile result;
   result.split = MapScenarioOffsets(file, offsets);
   EmitterResolvers resolvers{pool_, images, offsets, result.warnings};
+  if (pooled && pooled->From(file)) resolvers.pooled = PooledTextCursor(*pooled, file);
   RewriteScenario(file, result.split, resolvers, result.code, offset_check_);
   return result;
 }

@@ -48,6 +48,11 @@ class ScenarioDatabaseBuilder {
   // then their pooling, files in table order.
   FileTexts FindTexts(job::ByteView file) const;
   ScenarioWarnings PoolTexts(FileTexts texts);
+  // What PoolTexts gave the texts of the file-th file it pooled (from 0), or
+  // nothing for a file it did not pool.
+  const PooledTexts* PooledTextsOf(std::size_t file) const {
+    return file < pooled_files_.size() ? &pooled_files_[file] : nullptr;
+  }
 
   // Fixes every text's position; once, after the last CollectFile (also
   // when pass 1 was cut short).
@@ -60,8 +65,11 @@ class ScenarioDatabaseBuilder {
   // the texts are laid out: passes 2 and 3 over any file, changing nothing
   // of the builder (several threads may call it at once, each with offsets
   // of its own, if images and the offset check allow that too), then the
-  // file's records joining the list, files in table order.
-  RewrittenFile RewriteFile(job::ByteView file, const ImageNumberLookup& images, OffsetMap& offsets) const;
+  // file's records joining the list, files in table order. pooled, when
+  // given, is what pass 1 pooled from the file: when the file still holds
+  // the bytes pass 1 read, its texts are not looked up again.
+  RewrittenFile RewriteFile(job::ByteView file, const ImageNumberLookup& images, OffsetMap& offsets,
+                            const PooledTexts* pooled = nullptr) const;
   ConvertedFile AddFile(RewrittenFile rewritten);
 
   // Compares every instruction pass 3 writes with pass 2's map (tests).
@@ -82,6 +90,7 @@ class ScenarioDatabaseBuilder {
 
  private:
   TextPool pool_;
+  std::vector<PooledTexts> pooled_files_;  // per file, in pooling order
   ImageNumberLookup images_;
   TextRecords text_records_;
   OffsetMap offsets_;

@@ -1,5 +1,7 @@
 #include "scenario/text_collection.h"
 
+#include "job/byte_hash.h"
+
 #include "scenario/handheld_translation.h"
 #include "scenario/instruction_decoder.h"
 
@@ -8,12 +10,16 @@ namespace scenario {
 FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_name,
                         const job::ProtagonistName& family_name) {
   FileTexts found;
+  found.file_size = file.size();
+  found.file_hash = job::HashBytes(file);
   job::Bytes text_normalised;
   InstructionWalker walker(CodeOf(file), WalkMode::kConversion);
   DecodedInstruction ins;
   while (walker.Next(ins)) {
     if (ins.final) break;
     ForEachMessageText(ins, [&](job::ByteView text) {
+      found.sources.push_back({static_cast<std::uint32_t>(text.data() - file.data()),
+                               static_cast<std::uint32_t>(text.size())});
       if (NormaliseText(text, given_name, family_name, text_normalised)) {
         found.warnings.push_back({WarningKind::kTextShortened, static_cast<std::uint32_t>(ins.offset)});
       }
@@ -25,13 +31,40 @@ FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_na
   return found;
 }
 
-void PoolFileTexts(const FileTexts& texts, TextPool& pool) {
+PooledTexts PoolFileTexts(const FileTexts& texts, TextPool& pool) {
+  PooledTexts pooled;
+  pooled.sources = texts.sources;
+  pooled.file_size = texts.file_size;
+  pooled.file_hash = texts.file_hash;
+  pooled.indexes.reserve(texts.ends.size());
   std::uint32_t start = 0;
   for (std::size_t k = 0; k < texts.ends.size(); ++k) {
     const std::uint32_t end = texts.ends[k];
-    pool.InternNormalised(job::ByteView(texts.normalised).subspan(start, end - start), texts.hashes[k]);
+    pooled.indexes.push_back(
+        pool.InternNormalised(job::ByteView(texts.normalised).subspan(start, end - start), texts.hashes[k]));
     start = end;
   }
+  return pooled;
+}
+
+bool PooledTexts::From(job::ByteView file) const {
+  return file.size() == file_size && job::HashBytes(file) == file_hash;
+}
+
+std::optional<std::int32_t> PooledTextCursor::IndexOf(job::ByteView text) {
+  if (pooled_ == nullptr) return std::nullopt;
+  // Compared as addresses: the text is a view into file_, or it is no
+  // text pass 1 found there.
+  const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+  const auto begin = reinterpret_cast<std::uintptr_t>(file_.data());
+  if (at < begin || at - begin > file_.size()) return std::nullopt;
+  const std::size_t start = at - begin;
+  const std::vector<TextSource>& sources = pooled_->sources;
+  while (next_ < sources.size() && sources[next_].start < start) ++next_;
+  if (next_ == sources.size() || sources[next_].start != start || sources[next_].size != text.size()) {
+    return std::nullopt;
+  }
+  return pooled_->indexes[next_++];
 }
 
 void CollectTexts(job::ByteView file, TextPool& pool, ScenarioWarnings& warnings) {

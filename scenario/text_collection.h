@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "job/bytes.h"
@@ -16,12 +17,55 @@
 
 namespace scenario {
 
+// Where a text stands in its file, as it was found there.
+struct TextSource {
+  std::uint32_t start;  // byte offset from the start of the file
+  std::uint32_t size;   // bytes, before normalising
+};
+
 // The message texts of one file, normalised, in the order they are pooled.
 struct FileTexts {
   job::Bytes normalised;            // the texts back to back
   std::vector<std::uint32_t> ends;  // where each text ends in normalised
   std::vector<std::uint64_t> hashes;  // HashText of each text
+  std::vector<TextSource> sources;  // where each text stands in the file, in increasing order
+  std::size_t file_size = 0;        // of the file the texts were found in
+  std::uint64_t file_hash = 0;      // job::HashBytes of that file
   ScenarioWarnings warnings;        // texts cut to the handheld's 255 bytes
+};
+
+// What pooling gave every text of one file: its pool index, by where the
+// text stands in the file.
+struct PooledTexts {
+  std::vector<TextSource> sources;
+  std::vector<std::int32_t> indexes;
+  std::size_t file_size = 0;    // of the file pooled from
+  std::uint64_t file_hash = 0;  // job::HashBytes of that file
+
+  // Whether file holds the bytes these texts were pooled from.
+  bool From(job::ByteView file) const;
+};
+
+// Pass 3 looks up the texts pass 1 pooled. When it reads the very bytes
+// pass 1 read, every text it looks up stands where one pass 1 pooled, in
+// the same order, and its index is known without normalising and finding
+// it again. This cursor hands those indexes out; a text at any other
+// place (or any text, when made without pooled texts) gets none and is
+// looked up as usual.
+class PooledTextCursor {
+ public:
+  PooledTextCursor() = default;
+  // pooled: what pass 1 pooled from a file; file: the same bytes, read again.
+  PooledTextCursor(const PooledTexts& pooled, job::ByteView file) : pooled_(&pooled), file_(file) {}
+
+  // The pool index of text, a view into the file, when pass 1 pooled a
+  // text of that place and size. Texts are asked for in file order.
+  std::optional<std::int32_t> IndexOf(job::ByteView text);
+
+ private:
+  const PooledTexts* pooled_ = nullptr;
+  job::ByteView file_;
+  std::size_t next_ = 0;  // the first source not yet passed
 };
 
 // Walks one scenario file (header included) and normalises, in instruction
@@ -35,8 +79,8 @@ struct FileTexts {
 FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_name,
                         const job::ProtagonistName& family_name);
 
-// Interns a file's texts in their order.
-void PoolFileTexts(const FileTexts& texts, TextPool& pool);
+// Interns a file's texts in their order; returns each one's index.
+PooledTexts PoolFileTexts(const FileTexts& texts, TextPool& pool);
 
 // Both steps: pools the texts of one file, its warnings added to warnings.
 void CollectTexts(job::ByteView file, TextPool& pool, ScenarioWarnings& warnings);

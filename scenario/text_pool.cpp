@@ -221,7 +221,11 @@ TextLookup TextPool::TextPosition(job::ByteView text, job::Bytes& scratch) const
   NormaliseText(text, given_name_, family_name_, scratch);
   const std::int32_t found = Find(scratch, HashText(scratch));
   if (found < 0) return {TextPlacement::kNotPooled, 0};
-  const auto index = static_cast<std::size_t>(found);
+  return PositionOf(static_cast<std::size_t>(found));
+}
+
+TextLookup TextPool::PositionOf(std::size_t index) const {
+  if (index >= size()) return {TextPlacement::kNotPooled, 0};
   if (index >= placed_texts_) return {TextPlacement::kUnplaced, 0};
   return {TextPlacement::kPlaced, positions_[index]};
 }

@@ -103,6 +103,8 @@ class TextPool {
     job::Bytes scratch;
     return TextPosition(text, scratch);
   }
+  // The same for the pooled text of an index InternText gave.
+  TextLookup PositionOf(std::size_t index) const;
 
  private:
   std::int32_t Find(job::ByteView normalised, std::uint64_t hash) const;

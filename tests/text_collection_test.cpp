@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scenario/offset_map.h"
+#include "scenario/scenario_database_builder.h"
 #include "tests/scenario_test_support.h"
 
 namespace {
@@ -80,6 +82,50 @@ TEST(CollectTexts, FilesShorterThanTheHeaderOrEmptyHaveNoCode) {
   const job::Bytes short_file(50, 0xFF);
   scenario::CollectTexts(short_file, pool, warnings);
   EXPECT_EQ(pool.size(), 0u);
+}
+
+// Pass 3 takes each text's index from pass 1 when it reads the bytes pass 1
+// read, and looks the text up when it does not. Either way it must write
+// what looking every text up writes: the same positions, the same warnings.
+TEST(CollectTexts, PassThreeWritesWithPassOneIndexesWhatLookingUpWrites) {
+  job::Bytes long_text = Hex("FF");
+  long_text.insert(long_text.end(), 300, 'x');
+  long_text.push_back(0);
+  const struct Case {
+    const char* what;
+    job::Bytes pass1;  // the file's code as pass 1 reads it
+    job::Bytes pass3;  // and as pass 3 reads it
+  } cases[] = {
+      {"texts met again, a choice with an inline value, placeholders, a cut text",
+       Hex("FF 'one' 00 FE 'two' 00 58 01 15 FE 'three' 00 10 01 15 FF 'one' 00 23 FF 81 96 82 60 00 FE 'two' 00"),
+       {}},
+      {"a text cut to 255 bytes", long_text, {}},
+      {"a text rewritten in place between the passes, same length",
+       Hex("FF 'AAAA' 00 FE 'two' 00"), Hex("FF 'BBBB' 00 FE 'two' 00")},
+      {"a text moved between the passes", Hex("FF 'one' 00 FE 'two' 00"), Hex("01 FF 'two' 00 FE 'one' 00")},
+      {"a file cut short between the passes", Hex("FF 'one' 00 FE 'two' 00"), Hex("FF 'one' 00")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const job::Bytes first = ScenarioFile(c.pass1);
+    const job::Bytes again = ScenarioFile(c.pass3.empty() ? c.pass1 : c.pass3);
+    scenario::ScenarioDatabaseBuilder builder(scenario_test::kTaro, scenario_test::kYamada,
+                                              scenario_test::FixtureImageNumber);
+    // Another file pooled first, so that indexes and positions differ.
+    (void)builder.CollectFile(ScenarioFile(Hex("FE 'zero' 00 FF 'two' 00")));
+    (void)builder.CollectFile(first);
+    builder.LayOutTexts();
+    const scenario::ImageNumberLookup images = scenario_test::FixtureImageNumber;
+    scenario::OffsetMap offsets;
+    const scenario::RewrittenFile looked_up = builder.RewriteFile(again, images, offsets);
+    const scenario::RewrittenFile reused = builder.RewriteFile(again, images, offsets, builder.PooledTextsOf(1));
+    EXPECT_EQ(scenario_test::ToHex(reused.code), scenario_test::ToHex(looked_up.code));
+    ASSERT_EQ(reused.warnings.size(), looked_up.warnings.size());
+    for (std::size_t k = 0; k < reused.warnings.size(); ++k) {
+      EXPECT_EQ(reused.warnings[k].kind, looked_up.warnings[k].kind);
+      EXPECT_EQ(reused.warnings[k].code_offset, looked_up.warnings[k].code_offset);
+    }
+  }
 }
 
 }  // namespace
