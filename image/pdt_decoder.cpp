@@ -128,7 +128,12 @@ std::size_t RunStream(job::ByteView file, std::uint64_t begin, std::uint64_t end
 
 }  // namespace
 
-PdtStatus DecodePdt(job::ByteView file, PdtImage& image) {
+// The decoding loops run at a speed that depends on where they fall among
+// the processor's 64-byte instruction fetch blocks, by several per cent.
+// Aligned, they fall the same way in every program that links them, so a
+// benchmark that sets one program's decoding against another's compares
+// the same code at the same speed.
+[[gnu::aligned(64)]] PdtStatus DecodePdt(job::ByteView file, PdtImage& image) {
   const ZeroExtendedBytes header{file};
   for (std::size_t i = 0; i < sizeof kSignature; ++i) {
     if (header[i] != kSignature[i]) return PdtStatus::kBadSignature;
