@@ -37,36 +37,51 @@ ArchiveDirectory ReadArchiveDirectory(job::ByteView archive) {
 std::size_t MaxUnpackedSize(std::size_t packed_size) { return packed_size / 2 * 17 + 17; }
 
 LzStatus UnpackLz(job::ByteView packed, std::size_t unpacked_size, job::Bytes& out) {
-  out.clear();
-  out.reserve(std::min(unpacked_size, MaxUnpackedSize(packed.size())) + 16);
-  job::ByteReader reader(packed);
-  std::uint8_t flags = 0;
+  // Room for what the stream can produce, and for the 16 bytes the last
+  // copy may run past the size; bytes never produced stay zero.
+  std::size_t room = std::min(unpacked_size, MaxUnpackedSize(packed.size())) + 16;
+  out.assign(room, 0);
+  std::uint8_t* o = out.data();
+  std::size_t produced = 0;
+  const std::uint8_t* in = packed.data();
+  const std::size_t size = packed.size();
+  std::size_t read = 0;
+  unsigned flags = 0;
   int flags_left = 0;
-  while (!reader.at_end() && out.size() < unpacked_size) {
+  while (read < size && produced < unpacked_size) {
     if (flags_left == 0) {
-      flags = reader.ReadU8();
+      flags = in[read++];
       flags_left = 8;
     }
     if (flags & 0x80) {
-      const std::uint8_t literal = reader.ReadU8();
-      if (reader.overrun()) break;
-      out.push_back(literal);
+      if (read == size) break;
+      o[produced++] = in[read++];
     } else {
-      const std::uint16_t word = reader.ReadU16LE();
-      if (reader.overrun()) break;
+      if (size - read < 2) break;
+      const unsigned word = in[read] | static_cast<unsigned>(in[read + 1]) << 8;
+      read += 2;
       const std::size_t length = (word & 15u) + 2;
       const std::size_t distance = (word >> 4) + 1u;
-      if (distance > out.size()) return LzStatus::kReferenceOutside;
-      for (std::size_t i = 0; i < length; ++i) {
-        const std::uint8_t b = out[out.size() - distance];
-        out.push_back(b);
+      if (distance > produced) {
+        out.resize(produced);
+        return LzStatus::kReferenceOutside;
       }
+      if (length > room - produced) {
+        // Never for a stream within MaxUnpackedSize; kept safe regardless.
+        room = produced + length;
+        out.resize(room, 0);
+        o = out.data();
+      }
+      // Byte by byte: a copy from less than its length back repeats bytes
+      // it has just written.
+      std::uint8_t* to = o + produced;
+      for (std::size_t i = 0; i < length; ++i) to[i] = to[i - distance];
+      produced += length;
     }
-    flags = static_cast<std::uint8_t>(flags << 1);
+    flags <<= 1;
     --flags_left;
   }
-  // The last copy may run past the size; a short stream leaves zeros.
-  const bool complete = out.size() >= unpacked_size;
+  const bool complete = produced >= unpacked_size;
   out.resize(unpacked_size, 0);
   return complete ? LzStatus::kOk : LzStatus::kShort;
 }
