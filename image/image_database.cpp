@@ -53,6 +53,7 @@ void BuildImageDatabase(const job::ConversionSettings& settings, job::Host& host
   if (!workers) {
     if (job::WorkerPool* pool = own_pool.emplace(settings, nullptr).get()) {
       workers = &own_workers.emplace(settings, *pool);
+      pool->Close();  // the pictures are all this pool does
     } else {
       inline_work.emplace();
     }

@@ -34,6 +34,8 @@ void RunConversionJob(ConversionSettings& settings, Host& host) {
       std::optional<image::ImageWorkers> pictures;
       if (pool.get()) pictures.emplace(settings, *pool.get());
       scenario::BuildScenarioDatabase(settings, host, 500, 0, pool.get());
+      // The pictures are the last batch the pool gets.
+      if (pool.get()) pool.get()->Close();
       // Runs even after a cancel: its first poll stops it before any image.
       image::BuildImageDatabase(settings, host, 500, 500, pictures ? &*pictures : nullptr);
       break;

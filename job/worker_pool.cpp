@@ -35,15 +35,23 @@ void WorkerPool::Remove(Batch& batch) {
   batches_.erase(it);
 }
 
+void WorkerPool::Close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  work_added_.notify_all();
+}
+
 void WorkerPool::Run(unsigned worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
     auto it = batches_.end();
     work_added_.wait(lock, [&] {
       it = std::find_if(batches_.begin(), batches_.end(), [worker](const Entry& e) { return !e.exhausted_for[worker]; });
-      return stopping_ || it != batches_.end();
+      return stopping_ || closed_ || it != batches_.end();
     });
-    if (it == batches_.end()) return;  // stopping, nothing left
+    if (it == batches_.end()) return;  // stopping or closed, nothing left
     ++it->running;
     lock.unlock();
     const bool more = it->batch->RunOne(worker);

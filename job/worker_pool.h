@@ -53,6 +53,12 @@ class WorkerPool {
   void Add(Batch& batch, int priority);
   // Takes the batch out of the pool once no thread is inside its RunOne.
   void Remove(Batch& batch);
+  // Says that no batch will be added any more. From then on a thread ends
+  // as soon as no batch has an item left for it, rather than waiting for
+  // more work until the pool is destroyed: the threads end while the
+  // others finish their last items, and the end of the job does not wait
+  // for them to be woken and to end one after another.
+  void Close();
 
  private:
   struct Entry {
@@ -68,6 +74,7 @@ class WorkerPool {
   std::condition_variable batch_left_;
   std::list<Entry> batches_;  // by priority, then in the order added
   bool stopping_ = false;
+  bool closed_ = false;
   std::vector<std::thread> threads_;
 };
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "job/in_order_work.h"
 #include "job/worker_pool.h"
 
 namespace {
@@ -86,6 +87,49 @@ TEST(OrderedWorkers, CancelStopsClaimingAndTheRestAreNeverDone) {
   while (batch.Take(taken)) ++taken;
   EXPECT_EQ(static_cast<int>(taken), started.load());
   EXPECT_LT(taken, 1000u);
+}
+
+// Counts pool threads that did an item and have ended since: a thread's
+// copy of the watch is destroyed as the thread ends.
+std::atomic<int> g_threads_working{0};
+std::atomic<int> g_threads_ended{0};
+struct ThreadEndWatch {
+  bool armed = false;
+  void Arm() {
+    if (!armed) ++g_threads_working;
+    armed = true;
+  }
+  ~ThreadEndWatch() {
+    if (armed) ++g_threads_ended;
+  }
+};
+thread_local ThreadEndWatch t_thread_end;
+
+TEST(OrderedWorkers, AClosedPoolDoesEveryItemItHasAndItsThreadsEndOnceNoneIsLeft) {
+  g_threads_working = 0;
+  g_threads_ended = 0;
+  job::WorkerPool pool(6);
+  const std::atomic<int> cancel{0};
+  const auto work = [](std::size_t i, job::NoWorkerState&) {
+    t_thread_end.Arm();
+    return i + 1;
+  };
+  // Two batches, as a job has while the scenario's work comes first; the
+  // pool is closed before anything is taken.
+  job::OrderedWorkers<std::size_t, job::NoWorkerState> first(pool, job::WorkerPool::kUrgent, cancel, 300,
+                                                            [] { return job::NoWorkerState{}; }, work);
+  job::OrderedWorkers<std::size_t, job::NoWorkerState> second(pool, job::WorkerPool::kBackground, cancel, 500,
+                                                             [] { return job::NoWorkerState{}; }, work);
+  pool.Close();
+  for (std::size_t i = 0; i < 300; ++i) ASSERT_EQ(first.Take(i).value_or(0), i + 1);
+  for (std::size_t i = 0; i < 500; ++i) ASSERT_EQ(second.Take(i).value_or(0), i + 1);
+  // The threads end on their own while the pool and its batches still
+  // exist, not when the pool is destroyed.
+  for (int k = 0; k < 5000 && g_threads_ended.load() < g_threads_working.load(); ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GT(g_threads_working.load(), 0);
+  EXPECT_EQ(g_threads_ended.load(), g_threads_working.load());
 }
 
 }  // namespace
