@@ -75,7 +75,8 @@ LzStatus UnpackLz(job::ByteView packed, std::size_t unpacked_size, job::Bytes& o
       // Byte by byte: a copy from less than its length back repeats bytes
       // it has just written.
       std::uint8_t* to = o + produced;
-      for (std::size_t i = 0; i < length; ++i) to[i] = to[i - distance];
+      const std::uint8_t* from = to - distance;
+      for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
       produced += length;
     }
     flags <<= 1;
