@@ -49,6 +49,7 @@ void BuildImageDatabase(const job::ConversionSettings& settings, job::Host& host
   std::optional<job::BuildPool> own_pool;
   std::optional<ImageWorkers> own_workers;
   std::optional<PictureWork> inline_work;
+  std::optional<job::FolderNames> inline_folder;
   ImageWorkers* workers = started_workers;
   if (!workers) {
     if (job::WorkerPool* pool = own_pool.emplace(settings, nullptr).get()) {
@@ -56,6 +57,7 @@ void BuildImageDatabase(const job::ConversionSettings& settings, job::Host& host
       pool->Close();  // the pictures are all this pool does
     } else {
       inline_work.emplace();
+      inline_folder.emplace(PictureFolderOf(settings.game_folder));
     }
   }
 
@@ -69,7 +71,7 @@ void BuildImageDatabase(const job::ConversionSettings& settings, job::Host& host
       done = workers->Take(static_cast<std::size_t>(i));
       if (!done) break;  // cancelled while waiting
     } else {
-      done = ConvertImageFile(settings.game_folder, name, settings.format_code, *inline_work);
+      done = ConvertImageFile(*inline_folder, name, settings.format_code, *inline_work);
     }
     ReportBadInput(host, name, *done);
     entries.push_back(

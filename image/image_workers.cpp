@@ -16,12 +16,14 @@ constexpr std::size_t kPdtReadLimit = 16u << 20;
 
 }  // namespace
 
-FinishedImage ConvertImageFile(const std::filesystem::path& game_folder, std::string_view name, int format_code,
+std::filesystem::path PictureFolderOf(const std::filesystem::path& game_folder) {
+  return job::ResolvePath(game_folder, {"pdt"});
+}
+
+FinishedImage ConvertImageFile(const job::FolderNames& pictures, std::string_view name, int format_code,
                                PictureWork& work) {
   FinishedImage done;
-  const std::string file_name = std::string(name) + ".PDT";
-  const job::FileContents file =
-      job::ReadFileBounded(job::ResolvePath(game_folder, {"pdt", file_name}), kPdtReadLimit);
+  const job::FileContents file = job::ReadFileBounded(pictures.Resolve(std::string(name) + ".PDT"), kPdtReadLimit);
   done.read_status = file.status;
   if (file.status != job::ReadStatus::kOk) {
     done.record.assign(std::begin(kMissingImageMarker), std::end(kMissingImageMarker));
@@ -34,11 +36,11 @@ FinishedImage ConvertImageFile(const std::filesystem::path& game_folder, std::st
 }
 
 ImageWorkers::ImageWorkers(const job::ConversionSettings& settings, job::WorkerPool& pool)
-    : pictures_(pool, job::WorkerPool::kBackground, settings.cancel, ImageNameRows().size(),
+    : folder_(PictureFolderOf(settings.game_folder)),
+      pictures_(pool, job::WorkerPool::kBackground, settings.cancel, ImageNameRows().size(),
                 [] { return PictureWork{}; },
-                [&settings](std::size_t i, PictureWork& work) {
-                  return ConvertImageFile(settings.game_folder, ImageNameOf(ImageNameRows()[i]),
-                                          settings.format_code, work);
+                [this, &settings](std::size_t i, PictureWork& work) {
+                  return ConvertImageFile(folder_, ImageNameOf(ImageNameRows()[i]), settings.format_code, work);
                 }) {}
 
 }  // namespace image

@@ -34,8 +34,12 @@ struct FinishedImage {
   PdtStatus decode_status = PdtStatus::kOk;
 };
 
-// Reads, decodes, scales, converts and packs the picture of one image name.
-FinishedImage ConvertImageFile(const std::filesystem::path& game_folder, std::string_view name, int format_code,
+// The game's picture folder: "pdt" under the game folder, in whatever case.
+std::filesystem::path PictureFolderOf(const std::filesystem::path& game_folder);
+
+// Reads, decodes, scales, converts and packs the picture of one image name
+// from the picture folder.
+FinishedImage ConvertImageFile(const job::FolderNames& pictures, std::string_view name, int format_code,
                                PictureWork& work);
 
 class ImageWorkers {
@@ -50,6 +54,7 @@ class ImageWorkers {
   std::optional<FinishedImage> Take(std::size_t i) { return pictures_.Take(i); }
 
  private:
+  const job::FolderNames folder_;  // before pictures_, whose workers start at once
   job::OrderedWorkers<FinishedImage, PictureWork> pictures_;
 };
 

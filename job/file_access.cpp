@@ -50,6 +50,12 @@ bool FlushToDisk(std::FILE* f) {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+std::string FoldedAscii(std::string_view s) {
+  std::string folded(s);
+  for (char& c : folded) c = FoldAscii(c);
+  return folded;
+}
+
 }  // namespace
 
 FileContents ReadFileBounded(const std::filesystem::path& path, std::size_t max_bytes) {
@@ -112,6 +118,23 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base,
     current = found.empty() ? std::move(exact) : std::move(found);
   }
   return current;
+}
+
+std::filesystem::path FolderNames::Resolve(std::string_view name) const {
+  std::filesystem::path exact = folder_ / std::filesystem::path(std::string(name));
+  std::error_code ec;
+  if (std::filesystem::exists(exact, ec)) return exact;
+  std::call_once(listed_, [this] { List(); });
+  const auto found = by_folded_name_.find(FoldedAscii(name));
+  return found != by_folded_name_.end() ? found->second : exact;
+}
+
+void FolderNames::List() const {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    // The first of several names alike is kept, as ResolvePath takes it.
+    by_folded_name_.try_emplace(FoldedAscii(it->path().filename().string()), it->path());
+  }
 }
 
 ReplacingFile::ReplacingFile(const std::filesystem::path& path) : path_(path), temporary_(path) {

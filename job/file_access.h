@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "job/bytes.h"
 
@@ -32,6 +34,28 @@ FileContents ReadFileBounded(const std::filesystem::path& path, std::size_t max_
 // whose name matches it without regard to ASCII case is taken instead.
 std::filesystem::path ResolvePath(const std::filesystem::path& base,
                                   std::initializer_list<std::string_view> components);
+
+// The same lookup for many names in one folder. ResolvePath reads the
+// whole folder for every name not spelled as it exists, so finding the
+// 824 pictures of a folder whose names differ in case would read the
+// folder 824 times; this reads it once, the first time a name is not
+// found as spelled. Resolve may be called from several threads at once.
+class FolderNames {
+ public:
+  explicit FolderNames(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+  // folder / name when that exists as spelled; else the first entry the
+  // folder listed whose name matches without regard to ASCII case; else
+  // folder / name, which the caller then finds missing.
+  std::filesystem::path Resolve(std::string_view name) const;
+
+ private:
+  void List() const;
+
+  std::filesystem::path folder_;
+  mutable std::once_flag listed_;
+  mutable std::unordered_map<std::string, std::filesystem::path> by_folded_name_;  // written once, in List
+};
 
 // A file written beside its final path and put in place only when it is
 // complete: the bytes go to a temporary file next to it, every write is

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 #include "tests/small_game.h"
 #include "tests/temp_folder.h"
@@ -28,6 +31,43 @@ TEST(FileAccess, ResolvesEachComponentWithoutRegardToCase) {
   // A missing name resolves to its spelling as asked, so the caller sees "missing".
   EXPECT_EQ(job::ResolvePath(folder.path(), {"pdt", "NONE.PDT"}), folder.path() / "PDT" / "NONE.PDT");
   EXPECT_EQ(job::ResolvePath(folder.path() / "nowhere", {"pdt"}), folder.path() / "nowhere" / "pdt");
+}
+
+TEST(FileAccess, FolderNamesFindEveryNameAsResolvePathDoes) {
+  testing_support::TempFolder folder;
+  const fs::path pdt = folder.path() / "PDT";
+  WriteText(pdt / "days.pdt", "x");
+  WriteText(pdt / "Night.PDT", "y");
+  WriteText(pdt / "DAWN.PDT", "z");
+  const job::FolderNames names(pdt);
+  const struct Case {
+    const char* asked;
+    const char* found;  // under pdt
+  } cases[] = {
+      {"DAWN.PDT", "DAWN.PDT"},    // as spelled
+      {"DAYS.PDT", "days.pdt"},    // in another case
+      {"night.pdt", "Night.PDT"},
+      {"NONE.PDT", "NONE.PDT"},    // missing: as asked, for the caller to find missing
+  };
+  // Several threads at once, as the picture workers ask.
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (const Case& c : cases) {
+        if (names.Resolve(c.asked) != pdt / c.found) ++wrong;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  for (const Case& c : cases) {
+    EXPECT_EQ(names.Resolve(c.asked), job::ResolvePath(folder.path(), {"pdt", c.asked})) << c.asked;
+  }
+  // The folder was read once; a file added later is found when spelled as it is.
+  WriteText(pdt / "LATE.PDT", "w");
+  EXPECT_EQ(names.Resolve("LATE.PDT"), pdt / "LATE.PDT");
+  EXPECT_EQ(job::FolderNames(folder.path() / "nowhere").Resolve("A.PDT"), folder.path() / "nowhere" / "A.PDT");
 }
 
 TEST(FileAccess, ReadsAtMostTheLimitAndTellsTruncation) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -90,6 +92,35 @@ TEST_F(ImageDatabaseTest, OutputIsTheSameForEveryThreadCount) {
     EXPECT_EQ(one, many) << format;
     // Progress and status run in table order either way.
     EXPECT_EQ(one_host.events, many_host.events);
+  }
+}
+
+// A game copied from a disc may have its picture folder and names in lower
+// case; every picture is found all the same, on one thread and on several.
+TEST_F(ImageDatabaseTest, PictureNamesInAnotherCaseGiveTheSameDatabase) {
+  RecordingHost host;
+  const job::Bytes expected = Build(job::kFormat320Colour8, 1, host);
+  testing_support::TempFolder lower;
+  fs::create_directories(lower.path() / "pdt");
+  std::size_t copied = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(game_->path() / "pdt")) {
+    std::string name = e.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    fs::copy_file(e.path(), lower.path() / "pdt" / name);
+    ++copied;
+  }
+  ASSERT_GT(copied, 0u);
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    job::ConversionSettings settings;
+    settings.game_folder = lower.path();
+    settings.output_folder = out_.path();
+    settings.format_code = job::kFormat320Colour8;
+    settings.worker_threads = threads;
+    RecordingHost lower_host;
+    image::BuildImageDatabase(settings, lower_host, 1000, 0);
+    EXPECT_TRUE(ReadAll(out_.path() / "sorelpdt.pdb") == expected);
+    EXPECT_EQ(lower_host.notices, host.notices);
   }
 }
 
