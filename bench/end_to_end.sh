@@ -94,5 +94,20 @@ for t in 2 4 8 "$threads"; do
   echo "320x320-8bpp with $t threads: ${tt} s, speed-up $(ratio "$one" "$tt") x ($(ratio "$(ratio "$one" "$tt")" "$t") per thread)"
 done
 
+# The same game with its picture folder and names in lower case, as a copy
+# from a disc may have them (hard links: no bytes are copied). Every
+# picture is then found by its name without regard to case.
+lower="$build/bench-game-lower-case"
+if [ ! -f "$lower/.complete" ]; then
+  rm -rf "$lower"
+  mkdir -p "$lower/pdt" "$lower/dat"
+  for f in "$game"/pdt/*; do ln "$f" "$lower/pdt/$(basename "$f" | tr 'A-Z' 'a-z')"; done
+  ln "$game/dat/seen.txt" "$lower/dat/seen.txt"
+  touch "$lower/.complete"
+fi
+exact=$(median "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --jobs "$threads")
+folded=$(median "$build/tidemark" convert --game "$lower" --out "$out" --format 320x320-8bpp --jobs "$threads")
+echo "picture names in lower case (320x320-8bpp, $threads threads): ${folded} s, $(ratio "$folded" "$exact") x the names as the table spells them (${exact} s)"
+
 peak_kb=$(measured "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp | awk '{print $3}')
 echo "peak memory (320x320-8bpp, all threads): $((peak_kb / 1024)) MB"
