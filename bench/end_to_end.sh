@@ -7,6 +7,7 @@
 #   - the whole conversion, mode all, for each of the four formats, with one
 #     thread and with all threads;
 #   - the scenario database alone and the image database alone, likewise;
+#   - the conversion of a copy whose picture names are in lower case;
 #   - the floor: reading every game file and decoding every picture, which
 #     any converter must do, also right before each all-thread run, so
 #     that conversion / floor compares runs made on the same machine state;
