@@ -1,6 +1,7 @@
 #include "scenario/value_reader.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace scenario {
 
@@ -18,14 +19,16 @@ Value ReadValue(job::ByteReader& reader) {
 }
 
 job::ByteView ReadString(job::ByteReader& reader) {
-  const std::size_t start = reader.position();
-  while (!reader.at_end()) {
-    if (reader.ReadU8() == 0) {
-      return reader.data().subspan(start, reader.position() - 1 - start);
-    }
+  const job::ByteView rest = reader.data().subspan(reader.position());
+  const void* zero = rest.empty() ? nullptr : std::memchr(rest.data(), 0, rest.size());
+  if (zero != nullptr) {
+    const auto length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - rest.data());
+    reader.Skip(length + 1);
+    return rest.first(length);
   }
+  reader.Skip(rest.size());
   reader.ReadU8();  // marks the overrun: the terminator is missing
-  return reader.data().subspan(start);
+  return rest;
 }
 
 StringOperand ReadStringOperand(job::ByteReader& reader) {
