@@ -416,6 +416,50 @@ static_assert(RowsAreGrouped(), "keep the rows in opcode order, the other-subcod
 
 constexpr std::array<OpcodeRows, 256> kIndex = BuildIndex();
 
+// The row of every subcode of every opcode that has subcodes: the first of
+// its rows that covers the subcode, found once here rather than by trying
+// the rows in turn (a division each) for every instruction decoded.
+constexpr std::uint16_t kNoRow = 0xFFFF;
+constexpr std::uint8_t kNoTable = 0xFF;
+
+constexpr std::size_t CountSubcodeOpcodes() {
+  std::size_t count = 0;
+  for (int op = 0; op < 256; ++op) {
+    if (kIndex[op].count > 0 && kShapes[kIndex[op].first].has_subcode) ++count;
+  }
+  return count;
+}
+constexpr std::size_t kSubcodeOpcodes = CountSubcodeOpcodes();
+static_assert(kSubcodeOpcodes < kNoTable);
+
+struct SubcodeRows {
+  std::array<std::uint8_t, 256> table_of = {};  // per opcode: its table, or kNoTable
+  std::array<std::array<std::uint16_t, 256>, kSubcodeOpcodes> rows = {};
+};
+
+constexpr SubcodeRows BuildSubcodeRows() {
+  SubcodeRows built;
+  built.table_of.fill(kNoTable);
+  std::size_t next = 0;
+  for (int op = 0; op < 256; ++op) {
+    const OpcodeRows rows = kIndex[op];
+    if (rows.count == 0 || !kShapes[rows.first].has_subcode) continue;
+    built.table_of[op] = static_cast<std::uint8_t>(next);
+    std::array<std::uint16_t, 256>& table = built.rows[next++];
+    for (int sub = 0; sub < 256; ++sub) {
+      table[sub] = kNoRow;
+      for (std::size_t i = rows.first; i < rows.first + rows.count; ++i) {
+        if (kShapes[i].has_subcode && kShapes[i].covers(static_cast<std::uint8_t>(sub))) {
+          table[sub] = static_cast<std::uint16_t>(i);
+          break;
+        }
+      }
+    }
+  }
+  return built;
+}
+constexpr SubcodeRows kSubcodeRows = BuildSubcodeRows();
+
 constexpr ComparisonShape Cmp(ValueRole left, std::string_view op, ValueRole right) {
   return ComparisonShape{left, right, op, false};
 }
@@ -465,12 +509,10 @@ const InstructionShape* FindOpcodeShape(std::uint8_t opcode) {
 }
 
 const InstructionShape* FindSubcodeShape(std::uint8_t opcode, std::uint8_t subcode) {
-  const OpcodeRows rows = kIndex[opcode];
-  for (std::size_t i = rows.first; i < rows.first + rows.count; ++i) {
-    const InstructionShape& row = kShapes[i];
-    if (row.has_subcode && row.covers(subcode)) return &row;  // the other row is last
-  }
-  return nullptr;
+  const std::uint8_t table = kSubcodeRows.table_of[opcode];
+  if (table == kNoTable) return nullptr;
+  const std::uint16_t row = kSubcodeRows.rows[table][subcode];
+  return row == kNoRow ? nullptr : &kShapes[row];
 }
 
 ConditionTokenKind ClassifyConditionToken(std::uint8_t token) {

@@ -96,7 +96,7 @@ struct InstructionShape {
   std::uint8_t setting_origin = 0;
 
   std::span<const OperandShape> operands() const { return {operand_array.data(), operand_count}; }
-  bool covers(std::uint8_t subcode) const {
+  constexpr bool covers(std::uint8_t subcode) const {
     return subcode >= subcode_first && subcode <= subcode_last && (subcode - subcode_first) % subcode_step == 0;
   }
   int SettingRow(std::uint8_t subcode) const {

@@ -328,16 +328,23 @@ TEST(InstructionDecoderTest, TruncatedInstructionsStopTheWalk) {
 }
 
 TEST(InstructionShapesTest, TableIsConsistent) {
-  // Every subcode resolves to at most one row of its own, and the 0x10
-  // forms inside choices read as many values as the 0x10 instructions.
+  // Every subcode resolves to at most one row of its own, the lookup finds
+  // the first row that covers it (its own, else the opcode's row for other
+  // subcodes), and the 0x10 forms inside choices read as many values as the
+  // 0x10 instructions.
   for (int opcode = 0; opcode < 256; ++opcode) {
     if (!OpcodeHasSubcode(static_cast<std::uint8_t>(opcode))) continue;
     for (int sub = 0; sub < 256; ++sub) {
       int own = 0;
+      const InstructionShape* first = nullptr;
       for (const InstructionShape& row : InstructionShapes()) {
-        if (row.opcode == opcode && row.known && row.covers(static_cast<std::uint8_t>(sub))) ++own;
+        if (row.opcode != opcode || !row.has_subcode || !row.covers(static_cast<std::uint8_t>(sub))) continue;
+        if (row.known) ++own;
+        if (first == nullptr) first = &row;
       }
       EXPECT_LE(own, 1) << std::hex << opcode << " " << sub;
+      EXPECT_EQ(FindSubcodeShape(static_cast<std::uint8_t>(opcode), static_cast<std::uint8_t>(sub)), first)
+          << std::hex << opcode << " " << sub;
     }
   }
   for (std::uint8_t kind : {0x01, 0x02, 0x03}) {
