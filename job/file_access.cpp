@@ -100,23 +100,7 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 std::filesystem::path ResolvePath(const std::filesystem::path& base,
                                   std::initializer_list<std::string_view> components) {
   std::filesystem::path current = base;
-  for (std::string_view component : components) {
-    std::filesystem::path exact = current / std::filesystem::path(std::string(component));
-    std::error_code ec;
-    if (std::filesystem::exists(exact, ec)) {
-      current = std::move(exact);
-      continue;
-    }
-    std::filesystem::path found;
-    for (std::filesystem::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (EqualsIgnoringAsciiCase(name, component)) {
-        found = it->path();
-        break;
-      }
-    }
-    current = found.empty() ? std::move(exact) : std::move(found);
-  }
+  for (std::string_view component : components) current = FolderNames(current).Resolve(component);
   return current;
 }
 
