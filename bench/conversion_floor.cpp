@@ -11,10 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "cli/memory_policy.h"
 #include "image/pdt_decoder.h"
 #include "job/file_access.h"
 
 int main(int argc, char** argv) {
+  // The converter's own memory settings, so that the two differ only in
+  // the work they do.
+  cli::KeepFreedMemoryInProcess();
   if (argc < 2) {
     std::fputs("usage: conversion_floor GAME [THREADS]\n", stderr);
     return 2;

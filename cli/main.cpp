@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "cli/memory_policy.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli::KeepFreedMemoryInProcess();
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -1,0 +1,13 @@
+// How the command line's process hands freed memory back to the system.
+#pragma once
+
+namespace cli {
+
+// From now on, memory the process frees stays with it for its next
+// allocation, instead of being unmapped as soon as a large block is freed;
+// the system takes it all back when the process ends. Call it first in
+// main, before any thread starts. Where the C library offers no such
+// setting, it does nothing.
+void KeepFreedMemoryInProcess();
+
+}  // namespace cli
