@@ -90,7 +90,9 @@ class OrderedWorkers : private WorkerPool::Batch {
     Result done = work_(i, *state);
     lock.lock();
     slots_[i - taken_base_] = std::move(done);
-    result_ready_.notify_all();
+    // The consumer only ever waits for the first item not yet taken; one
+    // that finishes ahead of it is found when the consumer comes to it.
+    if (i == taken_base_) result_ready_.notify_all();
     return true;
   }
 

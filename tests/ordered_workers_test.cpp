@@ -89,6 +89,38 @@ TEST(OrderedWorkers, CancelStopsClaimingAndTheRestAreNeverDone) {
   EXPECT_LT(taken, 1000u);
 }
 
+TEST(OrderedWorkers, TheConsumerWakesForItsItemWhileEveryOtherThreadIsStillBusy) {
+  // Two threads, three items: thread A does item 0 and then claims item 2;
+  // items 1 and 2 wait until item 0 has been taken. No thread runs out of
+  // items or finishes another one first, so only item 0's own completion
+  // can wake the consumer.
+  job::WorkerPool pool(2);
+  const std::atomic<int> cancel{0};
+  std::atomic<bool> first_taken{false};
+  std::atomic<int> waits_timed_out{0};
+  job::OrderedWorkers<std::size_t, job::NoWorkerState> batch(
+      pool, job::WorkerPool::kBackground, cancel, 3, [] { return job::NoWorkerState{}; },
+      [&](std::size_t i, job::NoWorkerState&) {
+        // Item 0 takes a moment, so that the consumer is already waiting.
+        if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (i > 0) {
+          // Bounded, so that a consumer that is never woken fails the test
+          // rather than hanging it.
+          const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+          while (!first_taken.load() && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          if (!first_taken.load()) ++waits_timed_out;
+        }
+        return i + 1;
+      });
+  EXPECT_EQ(batch.Take(0).value_or(0), 1u);
+  first_taken = true;
+  EXPECT_EQ(batch.Take(1).value_or(0), 2u);
+  EXPECT_EQ(batch.Take(2).value_or(0), 3u);
+  EXPECT_EQ(waits_timed_out.load(), 0) << "the consumer slept through the completion of the item it waited for";
+}
+
 // Counts pool threads that did an item and have ended since: a thread's
 // copy of the watch is destroyed as the thread ends.
 std::atomic<int> g_threads_working{0};
