@@ -12,17 +12,17 @@ namespace cli {
 void KeepFreedMemoryInProcess() {
 #if defined(__GLIBC__)
   // A conversion frees blocks of a few hundred KB to 2 MB all the time:
-  // every game file read, every record packed, and each worker's planes
-  // when its last picture is done. By default glibc maps such blocks one by
-  // one and unmaps them on free, and it hands the top of each thread's
-  // heap back as soon as it is free. Each unmap stops every running thread
-  // of the process to flush its address translations, and the next block
-  // faults its pages in again. On 15 threads that came to about a tenth of
-  // the conversion's wall time. Kept, the blocks are reused by the next
-  // file or picture; the peak stays the same, since no more is ever in use
-  // at once. 32 MB is the largest mapping threshold glibc accepts on 64-bit
-  // systems, and no block of the conversion comes near it; the trim
-  // threshold is twice that, as glibc itself would set it.
+  // the bytes of every game file it reads, and each worker's planes and
+  // packing room when its last picture is done. By default glibc maps such
+  // blocks one by one and unmaps them on free, and it hands the top of each
+  // thread's heap back as soon as it is free. Each unmap stops every
+  // running thread of the process to flush its address translations, and
+  // the next block faults its pages in again. On 15 threads that cost about
+  // a twentieth of the conversion's wall time. Kept, the blocks are reused
+  // by the next file or picture; the peak stays the same, since no more is
+  // ever in use at once. 32 MB is the largest mapping threshold glibc
+  // accepts on 64-bit systems, and no block of the conversion comes near
+  // it; the trim threshold is twice that, as glibc itself would set it.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
