@@ -19,7 +19,8 @@ FileTexts ScenarioDatabaseBuilder::FindTexts(job::ByteView file) const {
 }
 
 ScenarioWarnings ScenarioDatabaseBuilder::PoolTexts(FileTexts texts) {
-  pooled_files_.push_back(PoolFileTexts(texts, pool_));
+  std::vector<std::int32_t> indexes = PoolFileTexts(texts, pool_);
+  pooled_files_.push_back({std::move(texts.places), std::move(indexes)});
   return std::move(texts.warnings);
 }
 
@@ -34,7 +35,7 @@ RewrittenFile ScenarioDatabaseBuilder::RewriteFile(job::ByteView file, const Ima
   RewrittenFile result;
   result.split = MapScenarioOffsets(file, offsets);
   EmitterResolvers resolvers{pool_, images, offsets, result.warnings};
-  if (pooled && pooled->From(file)) resolvers.pooled = PooledTextCursor(*pooled, file);
+  if (pooled && pooled->places.In(file)) resolvers.pooled = PooledTextCursor(*pooled, file);
   RewriteScenario(file, result.split, resolvers, result.code, offset_check_);
   return result;
 }

@@ -10,15 +10,15 @@ namespace scenario {
 FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_name,
                         const job::ProtagonistName& family_name) {
   FileTexts found;
-  found.file_size = file.size();
-  found.file_hash = job::HashBytes(file);
+  found.places.file_size = file.size();
+  found.places.file_hash = job::HashBytes(file);
   job::Bytes text_normalised;
   InstructionWalker walker(CodeOf(file), WalkMode::kConversion);
   DecodedInstruction ins;
   while (walker.Next(ins)) {
     if (ins.final) break;
     ForEachMessageText(ins, [&](job::ByteView text) {
-      found.sources.push_back({static_cast<std::uint32_t>(text.data() - file.data()),
+      found.places.sources.push_back({static_cast<std::uint32_t>(text.data() - file.data()),
                                static_cast<std::uint32_t>(text.size())});
       if (NormaliseText(text, given_name, family_name, text_normalised)) {
         found.warnings.push_back({WarningKind::kTextShortened, static_cast<std::uint32_t>(ins.offset)});
@@ -31,23 +31,20 @@ FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_na
   return found;
 }
 
-PooledTexts PoolFileTexts(const FileTexts& texts, TextPool& pool) {
-  PooledTexts pooled;
-  pooled.sources = texts.sources;
-  pooled.file_size = texts.file_size;
-  pooled.file_hash = texts.file_hash;
-  pooled.indexes.reserve(texts.ends.size());
+std::vector<std::int32_t> PoolFileTexts(const FileTexts& texts, TextPool& pool) {
+  std::vector<std::int32_t> indexes;
+  indexes.reserve(texts.ends.size());
   std::uint32_t start = 0;
   for (std::size_t k = 0; k < texts.ends.size(); ++k) {
     const std::uint32_t end = texts.ends[k];
-    pooled.indexes.push_back(
+    indexes.push_back(
         pool.InternNormalised(job::ByteView(texts.normalised).subspan(start, end - start), texts.hashes[k]));
     start = end;
   }
-  return pooled;
+  return indexes;
 }
 
-bool PooledTexts::From(job::ByteView file) const {
+bool TextPlaces::In(job::ByteView file) const {
   return file.size() == file_size && job::HashBytes(file) == file_hash;
 }
 
@@ -59,7 +56,7 @@ std::optional<std::int32_t> PooledTextCursor::IndexOf(job::ByteView text) {
   const auto begin = reinterpret_cast<std::uintptr_t>(file_.data());
   if (at < begin || at - begin > file_.size()) return std::nullopt;
   const std::size_t start = at - begin;
-  const std::vector<TextSource>& sources = pooled_->sources;
+  const std::vector<TextSource>& sources = pooled_->places.sources;
   while (next_ < sources.size() && sources[next_].start < start) ++next_;
   if (next_ == sources.size() || sources[next_].start != start || sources[next_].size != text.size()) {
     return std::nullopt;

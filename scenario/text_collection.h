@@ -23,27 +23,31 @@ struct TextSource {
   std::uint32_t size;   // bytes, before normalising
 };
 
+// Where the texts of one file stand in it, and which bytes they were found
+// in.
+struct TextPlaces {
+  std::vector<TextSource> sources;  // one per text, in increasing order
+  std::size_t file_size = 0;        // of the file the texts were found in
+  std::uint64_t file_hash = 0;      // job::HashBytes of that file
+
+  // Whether file holds the bytes the texts were found in.
+  bool In(job::ByteView file) const;
+};
+
 // The message texts of one file, normalised, in the order they are pooled.
 struct FileTexts {
   job::Bytes normalised;            // the texts back to back
   std::vector<std::uint32_t> ends;  // where each text ends in normalised
   std::vector<std::uint64_t> hashes;  // HashText of each text
-  std::vector<TextSource> sources;  // where each text stands in the file, in increasing order
-  std::size_t file_size = 0;        // of the file the texts were found in
-  std::uint64_t file_hash = 0;      // job::HashBytes of that file
+  TextPlaces places;                // where each text stands in the file
   ScenarioWarnings warnings;        // texts cut to the handheld's 255 bytes
 };
 
 // What pooling gave every text of one file: its pool index, by where the
 // text stands in the file.
 struct PooledTexts {
-  std::vector<TextSource> sources;
-  std::vector<std::int32_t> indexes;
-  std::size_t file_size = 0;    // of the file pooled from
-  std::uint64_t file_hash = 0;  // job::HashBytes of that file
-
-  // Whether file holds the bytes these texts were pooled from.
-  bool From(job::ByteView file) const;
+  TextPlaces places;
+  std::vector<std::int32_t> indexes;  // one per source of places
 };
 
 // Pass 3 looks up the texts pass 1 pooled. When it reads the very bytes
@@ -80,7 +84,7 @@ FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_na
                         const job::ProtagonistName& family_name);
 
 // Interns a file's texts in their order; returns each one's index.
-PooledTexts PoolFileTexts(const FileTexts& texts, TextPool& pool);
+std::vector<std::int32_t> PoolFileTexts(const FileTexts& texts, TextPool& pool);
 
 // Both steps: pools the texts of one file, its warnings added to warnings.
 void CollectTexts(job::ByteView file, TextPool& pool, ScenarioWarnings& warnings);
