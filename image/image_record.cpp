@@ -32,10 +32,12 @@ ImageRecordResult ConvertPdtToRecord(job::ByteView pdt_file, int format_code, Pi
   params.kind = static_cast<std::uint8_t>(format_code + 2);
   // The packer asks for room for the worst case, several times what a
   // picture usually packs to; finished records wait for the build in
-  // table order, so each keeps only what it holds.
-  work.packing_room.clear();
-  PackImageRecord(params, work.packing_room, work.pack_scratch);
-  result.record.assign(work.packing_room.begin(), work.packing_room.end());
+  // table order, so each keeps only what it holds. The room is reused
+  // from picture to picture, never cleared.
+  const std::size_t room_size = PackRoomNeeded(params);
+  std::uint8_t* room = work.packing_room.Room(room_size);
+  const std::size_t length = PackImageRecordInto(params, {room, room_size}, work.pack_scratch);
+  result.record.assign(room, room + length);
   return result;
 }
 

@@ -29,7 +29,7 @@ struct ImageRecordResult {
 struct PictureWork {
   PdtImage image = MakePdtImage();
   PackScratch pack_scratch;
-  job::Bytes packing_room;
+  PackScratch packing_room;  // where the record is packed before it is copied out
 };
 
 // Decodes pdt_file into work, scales and converts it for format_code and

@@ -379,19 +379,39 @@ std::size_t EncodeRunLength(const std::uint8_t* data, std::size_t n, std::uint8_
   return static_cast<std::size_t>(o - out);
 }
 
-// Appends header and body through encode(data, n, body) -> body length, the
-// body given room for worst_body bytes; pads to even when asked.
+// The most a record of a packing method can take with n bytes to pack:
+// header, every byte a literal plus the codes of the literal runs, and the
+// padding byte; 0 for a method that writes nothing.
+std::size_t RecordRoom(int method, std::size_t n) {
+  switch (method) {
+    case kPackStored: return 3 + n + 1;
+    case kPackRunLength: return 3 + n + n / 128 + 2 + 1;
+    case kPackWindowMatch: return 3 + n + n / 32 + 2 + 1;
+    default: return 0;
+  }
+}
+
+// Writes header and body at room, which has RecordRoom bytes for the method,
+// through encode(data, n, body) -> body length; pads to even when asked.
 template <class Encode>
-std::size_t AppendRecord(const PackParams& params, job::Bytes& out, std::size_t worst_body, bool pad,
-                         Encode encode) {
+std::size_t WriteRecord(const PackParams& params, std::uint8_t* room, bool pad, Encode encode) {
+  room[0] = params.kind;
+  room[1] = static_cast<std::uint8_t>(params.width / 2);
+  room[2] = static_cast<std::uint8_t>(params.height);
+  std::size_t length = 3 + encode(params.source.data(), PackedDataSize(params), room + 3);
+  // The padding byte is written, not assumed zero: the room may be reused.
+  if (pad && length % 2 != 0) room[length++] = 0;
+  return length;
+}
+
+// Appends a record of at most `room` bytes to out through write(first byte)
+// -> record length.
+template <class Write>
+std::size_t AppendRecord(job::Bytes& out, std::size_t room, Write write) {
+  if (room == 0) return 0;
   const std::size_t start = out.size();
-  const std::size_t n = PackedDataSize(params);
-  out.resize(start + 3 + worst_body + 1);
-  out[start] = params.kind;
-  out[start + 1] = static_cast<std::uint8_t>(params.width / 2);
-  out[start + 2] = static_cast<std::uint8_t>(params.height);
-  std::size_t length = 3 + encode(params.source.data(), n, out.data() + start + 3);
-  if (pad && length % 2 != 0) out[start + length++] = 0;
+  out.resize(start + room);
+  const std::size_t length = write(out.data() + start);
   out.resize(start + length);
   return length;
 }
@@ -454,23 +474,32 @@ std::size_t PackImageRecord(const PackParams& params, job::Bytes& out) {
   return PackImageRecord(params, out, scratch);
 }
 
-std::size_t PackImageRecord(const PackParams& params, job::Bytes& out, PackScratch& scratch) {
-  const std::size_t n = PackedDataSize(params);
+std::size_t PackRoomNeeded(const PackParams& params) {
+  return RecordRoom(params.kind & 0x0F, PackedDataSize(params));
+}
+
+std::size_t PackImageRecordInto(const PackParams& params, std::span<std::uint8_t> room, PackScratch& scratch) {
+  const std::size_t needed = PackRoomNeeded(params);
+  if (needed == 0 || room.size() < needed) return 0;
   switch (params.kind & 0x0F) {
     case kPackStored:
       // Header and bytes, padded to even like the other methods: the record
       // list needs the true length, and the output area keeps records even.
-      return AppendRecord(params, out, n, true, [](const std::uint8_t* data, std::size_t size, std::uint8_t* body) {
+      return WriteRecord(params, room.data(), true, [](const std::uint8_t* data, std::size_t size, std::uint8_t* body) {
         if (size) std::memcpy(body, data, size);
         return size;
       });
     case kPackRunLength:
-      return AppendRecord(params, out, n + n / 128 + 2, true, EncodeRunLength);
-    case kPackWindowMatch:
-      return detail::PackWindowMatchWith(params, out, detail::FastestSearch(), scratch);
+      return WriteRecord(params, room.data(), true, EncodeRunLength);
     default:
-      return 0;
+      return detail::PackWindowMatchInto(params, room.data(), detail::FastestSearch(), scratch);
   }
+}
+
+std::size_t PackImageRecord(const PackParams& params, job::Bytes& out, PackScratch& scratch) {
+  return AppendRecord(out, PackRoomNeeded(params), [&](std::uint8_t* room) {
+    return PackImageRecordInto(params, {room, PackRoomNeeded(params)}, scratch);
+  });
 }
 
 std::size_t PackImageRecordNaive(const PackParams& params, job::Bytes& out) {
@@ -522,11 +551,10 @@ std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, Match
   return PackWindowMatchWith(params, out, search, scratch);
 }
 
-std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, MatchSearch search, PackScratch& scratch) {
+std::size_t PackWindowMatchInto(const PackParams& params, std::uint8_t* room, MatchSearch search, PackScratch& scratch) {
   if (!Available(search)) search = MatchSearch::kChain;
-  const std::size_t n = PackedDataSize(params);
   const CandidateTable& table = CandidateDistances(params.kind);
-  return AppendRecord(params, out, n + n / 32 + 2, true,
+  return WriteRecord(params, room, true,
                       [&](const std::uint8_t* data, std::size_t size, std::uint8_t* body) -> std::size_t {
                         switch (search) {
                           case MatchSearch::kNaive: {
@@ -551,6 +579,11 @@ std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, Match
                           }
                         }
                       });
+}
+
+std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, MatchSearch search, PackScratch& scratch) {
+  return AppendRecord(out, RecordRoom(kPackWindowMatch, PackedDataSize(params)),
+                      [&](std::uint8_t* room) { return PackWindowMatchInto(params, room, search, scratch); });
 }
 
 }  // namespace detail

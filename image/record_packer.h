@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "job/bytes.h"
 
@@ -47,12 +48,13 @@ Match FindMatch(const PackParams& params, std::size_t position, std::size_t byte
 // reference FindMatch and the packer must agree with.
 Match FindMatchNaive(const PackParams& params, std::size_t position, std::size_t bytes_before);
 
-// Working room the window-match searches reuse from record to record: the
-// digests of every position, a few bytes per byte packed. A thread that
-// packs many pictures keeps one, so their searches allocate it once, not
-// once per picture (and the allocator does not hand the pages back and
-// fault them in again each time). Nothing carries over from one record to
-// the next: every search writes what it reads.
+// Working room reused from record to record, its bytes never cleared: the
+// window-match searches keep the digests of every position there, a few
+// bytes per byte packed, and a caller may pack records into one. A thread
+// that packs many pictures keeps one, so it is allocated once, not once
+// per picture (and the allocator does not hand the pages back and fault
+// them in again each time). Nothing carries over from one record to the
+// next: every search writes what it reads.
 class PackScratch {
  public:
   // At least `bytes` bytes, their contents undefined.
@@ -70,6 +72,14 @@ class PackScratch {
 // write nothing and return 0. Without a scratch the packer makes its own.
 std::size_t PackImageRecord(const PackParams& params, job::Bytes& out, PackScratch& scratch);
 std::size_t PackImageRecord(const PackParams& params, job::Bytes& out);
+
+// The room a record may need: header, the body at its worst (every byte a
+// literal) and the padding byte; 0 for a method that writes nothing.
+std::size_t PackRoomNeeded(const PackParams& params);
+// Writes the record at the start of room, as PackImageRecord appends it,
+// and returns its length; writes nothing and returns 0 when room is smaller
+// than PackRoomNeeded. Bytes of room past the record are left as they were.
+std::size_t PackImageRecordInto(const PackParams& params, std::span<std::uint8_t> room, PackScratch& scratch);
 
 // Method 2 driven by FindMatchNaive at every position: slow, and the bytes
 // PackImageRecord must produce for method 2.
@@ -91,6 +101,8 @@ MatchSearch FastestSearch();
 // Method 2 with the given search (the chain when it is not available here).
 std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, MatchSearch search, PackScratch& scratch);
 std::size_t PackWindowMatchWith(const PackParams& params, job::Bytes& out, MatchSearch search);
+// The same into room, which has PackRoomNeeded bytes for method 2.
+std::size_t PackWindowMatchInto(const PackParams& params, std::uint8_t* room, MatchSearch search, PackScratch& scratch);
 
 }  // namespace detail
 

@@ -174,6 +174,42 @@ TEST(RecordPacker, AppendsAfterWhatIsThere) {
   EXPECT_EQ(ToHex(out), "FF FF FF FF 02 14 01 00 07 8F 00 8F 00 20");
 }
 
+// A worker packs every picture into one room it never clears: what the
+// room held before must not show in a record, padding byte included, and
+// a room too small for the worst case is refused untouched.
+TEST(RecordPacker, PacksIntoAReusedRoomAsItAppends) {
+  PackScratch scratch;
+  std::vector<std::uint8_t> room;
+  struct Case {
+    job::Bytes data;
+    std::uint8_t kind;
+  };
+  const Case cases[] = {
+      {Hex("07*40"), 0x02},           // 10 bytes: even without padding
+      {Hex("07*40 01"), 0x92},        // odd body: padded
+      {Hex("41 41 41 41 42"), 0x01},  // run-length
+      {Hex("01 02 03"), 0x80},        // stored, padded
+      {Hex(""), 0x02},                // header only, padded
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToHex(c.data) + " kind " + std::to_string(c.kind));
+    const PackParams params{c.data, static_cast<int>(c.data.size()), 1, c.kind};
+    job::Bytes appended;
+    const std::size_t length = PackImageRecord(params, appended);
+    const std::size_t needed = PackRoomNeeded(params);
+    ASSERT_GE(needed, length);
+    room.assign(needed + 5, 0xEE);
+    ASSERT_EQ(PackImageRecordInto(params, room, scratch), length);
+    EXPECT_EQ(job::Bytes(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(length)), appended);
+    EXPECT_EQ(room[length], 0xEE);  // nothing written past the record
+
+    room.assign(needed - 1, 0xEE);
+    EXPECT_EQ(PackImageRecordInto(params, room, scratch), 0u);
+    EXPECT_EQ(room, std::vector<std::uint8_t>(needed - 1, 0xEE));
+  }
+  EXPECT_EQ(PackRoomNeeded(PackParams{Hex("01 02 03"), 3, 1, 0x03}), 0u);
+}
+
 // Test data of the kinds pictures are made of.
 std::vector<std::pair<std::string, job::Bytes>> Corpora() {
   std::vector<std::pair<std::string, job::Bytes>> corpora;
