@@ -46,6 +46,7 @@ Stages RunPath(const std::vector<job::Bytes>& files, int format, image::detail::
   Stages stages;
   image::PdtImage work = image::MakePdtImage();
   image::PackScratch scratch;
+  image::PackScratch packing_room;
   for (const job::Bytes& file : files) {
     auto start = Clock::now();
     if (image::DecodePdt(file, work) != image::PdtStatus::kOk) continue;
@@ -61,8 +62,13 @@ Stages RunPath(const std::vector<job::Bytes>& files, int format, image::detail::
     pack.width = work.width;
     pack.height = work.height;
     pack.kind = static_cast<std::uint8_t>(format + 2);
-    job::Bytes record;
-    image::detail::PackWindowMatchWith(pack, record, search, scratch);
+    // Into a room reused from picture to picture, then copied out, as the
+    // build packs: a fresh record sized for the worst case would time the
+    // allocator's page faults too.
+    const std::size_t room_size = image::PackRoomNeeded(pack);
+    std::uint8_t* room = packing_room.Room(room_size);
+    const std::size_t length = image::detail::PackWindowMatchInto(pack, room, search, scratch);
+    job::Bytes record(room, room + length);
     stages.pack += MillisecondsSince(start);
     stages.records.push_back(std::move(record));
   }
