@@ -143,13 +143,15 @@ void BM_PackMethod2(benchmark::State& state) {
   const std::pair<int, int> key{format, static_cast<int>(state.range(1))};
   const job::Bytes& data = f.converted.at(key);
   const auto [row_bytes, rows] = f.geometry.at(key);
-  job::Bytes out;
-  out.reserve(data.size() * 2);
+  // As a worker packs: scratch and room kept from picture to picture.
+  const image::PackParams params{data, row_bytes, rows, static_cast<std::uint8_t>(format + 2)};
+  image::PackScratch scratch, room;
+  const std::size_t room_size = image::PackRoomNeeded(params);
+  std::uint8_t* const out = room.Room(room_size);
   std::size_t length = 0;
   for (auto _ : state) {
-    out.clear();
-    length = image::PackImageRecord(image::PackParams{data, row_bytes, rows, static_cast<std::uint8_t>(format + 2)}, out);
-    benchmark::DoNotOptimize(out.data());
+    length = image::PackImageRecordInto(params, {out, room_size}, scratch);
+    benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
   state.counters["out_bytes"] = static_cast<double>(length);
