@@ -491,14 +491,17 @@ std::size_t PackImageRecordInto(const PackParams& params, std::span<std::uint8_t
       });
     case kPackRunLength:
       return WriteRecord(params, room.data(), true, EncodeRunLength);
-    default:
+    case kPackWindowMatch:
       return detail::PackWindowMatchInto(params, room.data(), detail::FastestSearch(), scratch);
+    default:
+      return 0;
   }
 }
 
 std::size_t PackImageRecord(const PackParams& params, job::Bytes& out, PackScratch& scratch) {
-  return AppendRecord(out, PackRoomNeeded(params), [&](std::uint8_t* room) {
-    return PackImageRecordInto(params, {room, PackRoomNeeded(params)}, scratch);
+  const std::size_t needed = PackRoomNeeded(params);
+  return AppendRecord(out, needed, [&](std::uint8_t* room) {
+    return PackImageRecordInto(params, {room, needed}, scratch);
   });
 }
 
