@@ -47,6 +47,27 @@ TIDEMARK_PIXEL_AVX512_BEGIN
 // plain ones throughout: GCC 12 warns about the undefined vector the plain
 // ones start from.
 
+// One chunk: the box sums of the kStep source rows load(r) gives, their
+// means stored as the first `stored` bytes at d.
+template <int kStep, int kChannels, typename Load>
+inline void ScaleChunk(Load load, __m512i gather, std::uint8_t* d, unsigned stored) {
+  const __m512i ones8 = _mm512_set1_epi8(1);
+  __m512i sums = _mm512_setzero_si512();  // pairs of box bytes, as words
+  for (int r = 0; r < kStep; ++r) {
+    __m512i bytes = load(r);
+    if constexpr (kChannels == 3) bytes = _mm512_maskz_permutexvar_epi8(~0ull, gather, bytes);
+    sums = _mm512_add_epi16(sums, _mm512_maddubs_epi16(bytes, ones8));
+  }
+  if constexpr (kStep == 2) {
+    const __m256i means = _mm512_maskz_cvtepi16_epi8(~0u, _mm512_srli_epi16(sums, 2));
+    _mm256_mask_storeu_epi8(d, _bzhi_u32(~0u, stored), means);
+  } else {
+    const __m512i boxes = _mm512_madd_epi16(sums, _mm512_set1_epi16(1));
+    const __m128i means = _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, boxes, 4));
+    _mm_mask_storeu_epi8(d, static_cast<__mmask16>(_bzhi_u32(~0u, stored)), means);
+  }
+}
+
 // One output row at a time, one chunk at a time: the chunk's source bytes of
 // every box row are read before its output bytes are written, and the output
 // runs no faster than 1/step of the source, so in place never overwrites a
@@ -57,8 +78,6 @@ void ScaleRows(const ScaleParams& p) {
   constexpr int kOut = ChunkOut(kStep, kChannels);
   constexpr std::size_t kIn = static_cast<std::size_t>(kOut) * kStep;
   const __m512i gather = _mm512_loadu_si512(kStep == 2 ? kHalfGather.data() : kQuarterGather.data());
-  const __m512i ones8 = _mm512_set1_epi8(1);
-  const __m512i ones16 = _mm512_set1_epi16(1);
   const std::size_t src_row = static_cast<std::size_t>(kChannels) * p.source_width;
   const std::size_t dst_row = static_cast<std::size_t>(kChannels) * p.output_width;
   const int rows = (p.source_height + kStep - 1) / kStep;
@@ -75,25 +94,21 @@ void ScaleRows(const ScaleParams& p) {
       box_row[r] = p.source + src_row * static_cast<std::size_t>(first_row + (r < present ? r : 0));
     }
     std::uint8_t* d = p.destination + dst_row * static_cast<std::size_t>(oy);
-    for (std::size_t out = 0, in = 0; out < dst_row; out += kOut, in += kIn) {
+    std::size_t out = 0, in = 0;
+    if (present == kStep) {
+      // Chunks whose loads stay inside the row need no masks: most of them.
+      for (; in + 64 <= src_row && out + kOut <= dst_row; out += kOut, in += kIn) {
+        ScaleChunk<kStep, kChannels>([&](int r) { return _mm512_loadu_si512(box_row[r] + in); }, gather, d + out,
+                                     kOut);
+      }
+    }
+    for (; out < dst_row; out += kOut, in += kIn) {
       const std::size_t left = in < src_row ? Least(src_row - in, kIn) : 0;
       const std::size_t at = left ? in : 0;  // no pointer past the row when nothing is read
       const __mmask64 load = detail::LowLanes(static_cast<unsigned>(left));
-      __m512i sums = _mm512_setzero_si512();  // pairs of box bytes, as words
-      for (int r = 0; r < kStep; ++r) {
-        __m512i bytes = _mm512_maskz_loadu_epi8(row_present[r] ? load : 0, box_row[r] + at);
-        if constexpr (kChannels == 3) bytes = _mm512_maskz_permutexvar_epi8(~0ull, gather, bytes);
-        sums = _mm512_add_epi16(sums, _mm512_maddubs_epi16(bytes, ones8));
-      }
-      const unsigned stored = static_cast<unsigned>(Least(dst_row - out, kOut));
-      if constexpr (kStep == 2) {
-        const __m256i means = _mm512_maskz_cvtepi16_epi8(~0u, _mm512_srli_epi16(sums, 2));
-        _mm256_mask_storeu_epi8(d + out, _bzhi_u32(~0u, stored), means);
-      } else {
-        const __m512i boxes = _mm512_madd_epi16(sums, ones16);
-        const __m128i means = _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, boxes, 4));
-        _mm_mask_storeu_epi8(d + out, static_cast<__mmask16>(_bzhi_u32(~0u, stored)), means);
-      }
+      ScaleChunk<kStep, kChannels>(
+          [&](int r) { return _mm512_maskz_loadu_epi8(row_present[r] ? load : 0, box_row[r] + at); }, gather,
+          d + out, static_cast<unsigned>(Least(dst_row - out, kOut)));
     }
   }
   if (p.output_height > computed) {
