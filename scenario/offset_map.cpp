@@ -6,31 +6,48 @@
 
 namespace scenario {
 
+void FileOffsets::FillMap(OffsetMap& map) const {
+  map.Reset(code_size);
+  for (const MappedOffset& m : starts) map.Set(m.code, m.rewritten);
+}
+
+void OffsetCounter::Count(const DecodedInstruction& ins) {
+  offsets_.starts.push_back({static_cast<std::uint32_t>(ins.offset), out_});
+  HandheldEmitter counter;
+  EmitInstruction(ins, counter);
+  out_ += static_cast<std::uint32_t>(counter.size());
+  for (const DecodedOperand& op : ins.operands) {
+    if (op.kind == DecodedKind::kKeyWait) offsets_.starts.push_back({static_cast<std::uint32_t>(op.offset), out_});
+  }
+  // Execution never runs on from an unconditional jump, so the marker
+  // can stand right after one without being executed.
+  if (ins.opcode == 0x1C && counter.size() > 0 && out_ > kSplitThreshold && offsets_.split == 0) {
+    offsets_.split = out_;
+    if (out_ % 2 != 0) ++out_;
+    out_ += 4;
+  }
+}
+
+FileOffsets OffsetCounter::Take(std::size_t code_size) {
+  FileOffsets taken = std::move(offsets_);
+  taken.code_size = code_size;
+  offsets_ = {};
+  out_ = 0;
+  return taken;
+}
+
 std::uint32_t MapScenarioOffsets(job::ByteView file, OffsetMap& map) {
   const job::ByteView code = CodeOf(file);
-  map.Reset(code.size());
-  std::uint32_t out = 0;
-  std::uint32_t split = 0;
+  OffsetCounter counter;
   InstructionWalker walker(code, WalkMode::kConversion);
   DecodedInstruction ins;
   while (walker.Next(ins)) {
     if (ins.final) break;
-    map.Set(ins.offset, out);
-    HandheldEmitter counter;
-    EmitInstruction(ins, counter);
-    out += static_cast<std::uint32_t>(counter.size());
-    for (const DecodedOperand& op : ins.operands) {
-      if (op.kind == DecodedKind::kKeyWait) map.Set(op.offset, out);
-    }
-    // Execution never runs on from an unconditional jump, so the marker
-    // can stand right after one without being executed.
-    if (ins.opcode == 0x1C && counter.size() > 0 && out > kSplitThreshold && split == 0) {
-      split = out;
-      if (out % 2 != 0) ++out;
-      out += 4;
-    }
+    counter.Count(ins);
   }
-  return split;
+  const FileOffsets offsets = counter.Take(code.size());
+  offsets.FillMap(map);
+  return offsets.split;
 }
 
 }  // namespace scenario

@@ -39,6 +39,41 @@ class OffsetMap {
   std::vector<std::int32_t> entries_;
 };
 
+// An instruction start (or the 0x01 taken into a text) and its rewritten
+// offset.
+struct MappedOffset {
+  std::uint32_t code;
+  std::uint32_t rewritten;
+};
+
+// Pass 2's result for one file, kept compact: what fills its OffsetMap.
+struct FileOffsets {
+  std::vector<MappedOffset> starts;  // in code order
+  std::uint32_t split = 0;           // as MapScenarioOffsets returns it
+  std::size_t code_size = 0;         // of the code the starts were counted in
+
+  // Resets map and fills it with the starts.
+  void FillMap(OffsetMap& map) const;
+};
+
+struct DecodedInstruction;
+
+// Pass 2's count, fed one instruction at a time, so that any walk over a
+// file in conversion mode can do it on the way: pass 1 counts the offsets
+// of the bytes it reads, and pass 3 uses them when it reads the same bytes.
+class OffsetCounter {
+ public:
+  // Every instruction of the walk in order, the final 0x00 not included.
+  void Count(const DecodedInstruction& ins);
+  // The offsets counted, for a code of code_size bytes; the counter is
+  // empty again.
+  FileOffsets Take(std::size_t code_size);
+
+ private:
+  FileOffsets offsets_;
+  std::uint32_t out_ = 0;
+};
+
 // Walks one scenario file (header included) without writing anything,
 // counting for every instruction the size of its written form exactly as
 // pass 3 will write it, and records each instruction start's rewritten

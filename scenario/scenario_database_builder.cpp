@@ -20,7 +20,7 @@ FileTexts ScenarioDatabaseBuilder::FindTexts(job::ByteView file) const {
 
 ScenarioWarnings ScenarioDatabaseBuilder::PoolTexts(FileTexts texts) {
   std::vector<std::int32_t> indexes = PoolFileTexts(texts, pool_);
-  pooled_files_.push_back({std::move(texts.places), std::move(indexes)});
+  pooled_files_.push_back({std::move(texts.places), std::move(indexes), std::move(texts.offsets)});
   return std::move(texts.warnings);
 }
 
@@ -33,9 +33,15 @@ ConvertedFile ScenarioDatabaseBuilder::ConvertFile(job::ByteView file) {
 RewrittenFile ScenarioDatabaseBuilder::RewriteFile(job::ByteView file, const ImageNumberLookup& images,
                                                    OffsetMap& offsets, const PooledTexts* pooled) const {
   RewrittenFile result;
-  result.split = MapScenarioOffsets(file, offsets);
+  const bool unchanged = pooled && pooled->places.In(file);
+  if (unchanged) {
+    pooled->offsets.FillMap(offsets);
+    result.split = pooled->offsets.split;
+  } else {
+    result.split = MapScenarioOffsets(file, offsets);
+  }
   EmitterResolvers resolvers{pool_, images, offsets, result.warnings};
-  if (pooled && pooled->places.In(file)) resolvers.pooled = PooledTextCursor(*pooled, file);
+  if (unchanged) resolvers.pooled = PooledTextCursor(*pooled, file);
   RewriteScenario(file, result.split, resolvers, result.code, offset_check_);
   return result;
 }

@@ -67,7 +67,8 @@ class ScenarioDatabaseBuilder {
   // of its own, if images and the offset check allow that too), then the
   // file's records joining the list, files in table order. pooled, when
   // given, is what pass 1 pooled from the file: when the file still holds
-  // the bytes pass 1 read, its texts are not looked up again.
+  // the bytes pass 1 read, its texts are not looked up again, and pass 2's
+  // offsets are those pass 1 counted, without a walk of their own.
   RewrittenFile RewriteFile(job::ByteView file, const ImageNumberLookup& images, OffsetMap& offsets,
                             const PooledTexts* pooled = nullptr) const;
   ConvertedFile AddFile(RewrittenFile rewritten);

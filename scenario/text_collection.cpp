@@ -13,10 +13,13 @@ FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_na
   found.places.file_size = file.size();
   found.places.file_hash = job::HashBytes(file);
   job::Bytes text_normalised;
-  InstructionWalker walker(CodeOf(file), WalkMode::kConversion);
+  OffsetCounter offsets;
+  const job::ByteView code = CodeOf(file);
+  InstructionWalker walker(code, WalkMode::kConversion);
   DecodedInstruction ins;
   while (walker.Next(ins)) {
     if (ins.final) break;
+    offsets.Count(ins);
     ForEachMessageText(ins, [&](job::ByteView text) {
       found.places.sources.push_back({static_cast<std::uint32_t>(text.data() - file.data()),
                                static_cast<std::uint32_t>(text.size())});
@@ -28,6 +31,7 @@ FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_na
       found.hashes.push_back(HashText(text_normalised));
     });
   }
+  found.offsets = offsets.Take(code.size());
   return found;
 }
 

@@ -12,6 +12,7 @@
 
 #include "job/bytes.h"
 #include "job/conversion_settings.h"
+#include "scenario/offset_map.h"
 #include "scenario/scenario_warnings.h"
 #include "scenario/text_pool.h"
 
@@ -41,6 +42,7 @@ struct FileTexts {
   std::vector<std::uint64_t> hashes;  // HashText of each text
   TextPlaces places;                // where each text stands in the file
   ScenarioWarnings warnings;        // texts cut to the handheld's 255 bytes
+  FileOffsets offsets;              // pass 2's count over the same bytes
 };
 
 // What pooling gave every text of one file: its pool index, by where the
@@ -48,6 +50,7 @@ struct FileTexts {
 struct PooledTexts {
   TextPlaces places;
   std::vector<std::int32_t> indexes;  // one per source of places
+  FileOffsets offsets;                // counted in the bytes of places
 };
 
 // Pass 3 looks up the texts pass 1 pooled. When it reads the very bytes
@@ -76,6 +79,8 @@ class PooledTextCursor {
 // order and within a choice in item order, the text of every 0xFE and 0xFF
 // instruction and every choice text of 0x58 0x01-0x03. Nothing else is
 // kept. A text cut to the handheld's 255 bytes is noted in the warnings.
+// The same walk counts pass 2's offsets, which depend on the bytes alone:
+// pass 3 of a file it reads unchanged needs no walk of pass 2.
 //
 // Contract: reads only inside file; stops at the final 0x00, at the end of
 // the data, or at an instruction the data ends inside (whose text, having

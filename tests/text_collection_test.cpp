@@ -84,9 +84,10 @@ TEST(CollectTexts, FilesShorterThanTheHeaderOrEmptyHaveNoCode) {
   EXPECT_EQ(pool.size(), 0u);
 }
 
-// Pass 3 takes each text's index from pass 1 when it reads the bytes pass 1
-// read, and looks the text up when it does not. Either way it must write
-// what looking every text up writes: the same positions, the same warnings.
+// Pass 3 takes each text's index and every instruction's rewritten offset
+// from pass 1 when it reads the bytes pass 1 read, and looks the text up
+// and maps the offsets again when it does not. Either way it must write
+// what doing it all again writes: the same positions, targets and warnings.
 TEST(CollectTexts, PassThreeWritesWithPassOneIndexesWhatLookingUpWrites) {
   job::Bytes long_text = Hex("FF");
   long_text.insert(long_text.end(), 300, 'x');
@@ -104,6 +105,9 @@ TEST(CollectTexts, PassThreeWritesWithPassOneIndexesWhatLookingUpWrites) {
        Hex("FF 'AAAA' 00 FE 'two' 00"), Hex("FF 'BBBB' 00 FE 'two' 00")},
       {"a text moved between the passes", Hex("FF 'one' 00 FE 'two' 00"), Hex("01 FF 'two' 00 FE 'one' 00")},
       {"a file cut short between the passes", Hex("FF 'one' 00 FE 'two' 00"), Hex("FF 'one' 00")},
+      {"a forward jump, the file unchanged", Hex("1C 08 00 00 00 FE 'A' 00 56 15 FF 'B' 00 01"), {}},
+      {"a jump whose target moves between the passes", Hex("1C 08 00 00 00 FE 'A' 00 56 15"),
+       Hex("01 1C 09 00 00 00 FE 'A' 00 56 15")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,6 +124,7 @@ TEST(CollectTexts, PassThreeWritesWithPassOneIndexesWhatLookingUpWrites) {
     const scenario::RewrittenFile looked_up = builder.RewriteFile(again, images, offsets);
     const scenario::RewrittenFile reused = builder.RewriteFile(again, images, offsets, builder.PooledTextsOf(1));
     EXPECT_EQ(scenario_test::ToHex(reused.code), scenario_test::ToHex(looked_up.code));
+    EXPECT_EQ(reused.split, looked_up.split);
     ASSERT_EQ(reused.warnings.size(), looked_up.warnings.size());
     for (std::size_t k = 0; k < reused.warnings.size(); ++k) {
       EXPECT_EQ(reused.warnings[k].kind, looked_up.warnings[k].kind);
