@@ -79,53 +79,49 @@ std::uint64_t HashText(job::ByteView normalised) { return job::HashBytes(normali
 
 bool NormaliseText(job::ByteView text, const job::ProtagonistName& given_name,
                    const job::ProtagonistName& family_name, job::Bytes& out) {
-  // Both steps work in out in place, as the handheld's own texts were made;
-  // out's storage is reused from call to call.
-  job::Bytes& work = out;
-  work.assign(text.begin(), text.end());
-
-  // Placeholders ＊Ａ and ＊Ｂ, replaced in place: the length never changes.
-  for (std::size_t i = 0; i < work.size() && work[i] != 0;) {
-    if (i + 3 < work.size() && work[i] == 0x81 && work[i + 1] == 0x96 && work[i + 2] == 0x82 &&
-        (work[i + 3] == 0x60 || work[i + 3] == 0x61)) {
-      const job::ProtagonistName& name = work[i + 3] == 0x60 ? given_name : family_name;
-      std::copy(name.begin(), name.end(), work.begin() + static_cast<std::ptrdiff_t>(i));
+  // One pass over the text as two-byte units from its first byte. A
+  // placeholder ＊Ａ or ＊Ｂ stands on two whole units and is read as the
+  // name's two units instead; the text ends at the first zero byte left
+  // after that (a game string never holds one, but a name setting might);
+  // each unit becomes its half-width form. An odd last byte, or one whose
+  // partner is the terminator, matches nothing and is kept as it is. No unit
+  // grows, so the result is never longer than the text.
+  out.resize(std::min(text.size(), kMaxTextBytes));  // out's storage is reused from call to call
+  std::uint8_t* const o = out.data();
+  std::size_t w = 0;
+  enum class Next { kUnit, kEnd, kCut };
+  // One unit of one or two bytes; a unit of one ends the text.
+  const auto unit = [&](std::uint8_t lead, bool whole, std::uint8_t trail) {
+    if (lead == 0) return Next::kEnd;
+    whole = whole && trail != 0;
+    const std::int16_t half = whole ? HalfWidthOf(lead, trail) : kUnchanged;
+    const std::size_t unit_bytes = half == kRemoved ? 0 : (half == kUnchanged && whole ? 2 : 1);
+    // Cut after the last unit that fits, so no character is split.
+    if (w + unit_bytes > kMaxTextBytes) return Next::kCut;
+    if (half == kUnchanged) {
+      o[w++] = lead;
+      if (whole) o[w++] = trail;
+    } else if (half != kRemoved) {
+      o[w++] = static_cast<std::uint8_t>(half);
+    }
+    return whole ? Next::kUnit : Next::kEnd;
+  };
+  const std::uint8_t* const s = text.data();
+  const std::size_t n = text.size();
+  Next next = Next::kUnit;
+  for (std::size_t i = 0; i < n && next == Next::kUnit;) {
+    if (n - i >= 4 && s[i] == 0x81 && s[i + 1] == 0x96 && s[i + 2] == 0x82 && (s[i + 3] == 0x60 || s[i + 3] == 0x61)) {
+      const job::ProtagonistName& name = s[i + 3] == 0x60 ? given_name : family_name;
+      next = unit(name[0], true, name[1]);
+      if (next == Next::kUnit) next = unit(name[2], true, name[3]);
       i += 4;
     } else {
+      next = unit(s[i], i + 1 < n, i + 1 < n ? s[i + 1] : 0);
       i += 2;
     }
   }
-  // The handheld's texts end at their first zero byte; a game string never
-  // holds one, but a name setting might.
-  const std::size_t length =
-      static_cast<std::size_t>(std::find(work.begin(), work.end(), 0) - work.begin());
-
-  // Half-width forms, unit by unit, written from the start of the same
-  // buffer: no unit grows, so writing never overtakes reading. An odd last
-  // byte pairs with the terminator, matches nothing and is kept as it is.
-  std::size_t w = 0;
-  bool shortened = false;
-  for (std::size_t i = 0; i < length; i += 2) {
-    const std::uint8_t lead = work[i];
-    const bool whole_unit = i + 1 < length;
-    const std::uint8_t trail = whole_unit ? work[i + 1] : 0;
-    const std::int16_t half = whole_unit ? HalfWidthOf(lead, trail) : kUnchanged;
-    const std::size_t unit_bytes = half == kRemoved ? 0 : (half == kUnchanged && whole_unit ? 2 : 1);
-    // Cut after the last unit that fits, so no character is split.
-    if (w + unit_bytes > kMaxTextBytes) {
-      shortened = true;
-      break;
-    }
-    if (half == kRemoved) continue;
-    if (half != kUnchanged) {
-      work[w++] = static_cast<std::uint8_t>(half);
-    } else {
-      work[w++] = lead;
-      if (whole_unit) work[w++] = trail;
-    }
-  }
-  work.resize(w);
-  return shortened;
+  out.resize(w);
+  return next == Next::kCut;
 }
 
 TextPool::TextPool(const job::ProtagonistName& protagonist_given_name,

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tools/random.h"
 
 namespace scenario {
 namespace {
@@ -101,6 +104,65 @@ TEST(NormaliseText, LongTextIsCutAfterTheLastWholeUnit) {
   Bytes out;
   NormaliseText(kanji, kTaro, kYamada, out);
   EXPECT_EQ(out, Bytes(kanji.begin(), kanji.begin() + 254));
+}
+
+// The normalising in its three steps, one after the other: the
+// placeholders replaced unit by unit up to the first zero unit, the text cut
+// at its first zero byte, then each unit on its own (a unit alone holds no
+// placeholder and no zero, so NormaliseText gives just its half-width form).
+Bytes NormalisedStepByStep(const Bytes& text, const job::ProtagonistName& given,
+                           const job::ProtagonistName& family, bool& shortened) {
+  Bytes work = text;
+  for (std::size_t i = 0; i < work.size() && work[i] != 0;) {
+    if (i + 3 < work.size() && work[i] == 0x81 && work[i + 1] == 0x96 && work[i + 2] == 0x82 &&
+        (work[i + 3] == 0x60 || work[i + 3] == 0x61)) {
+      const job::ProtagonistName& name = work[i + 3] == 0x60 ? given : family;
+      std::copy(name.begin(), name.end(), work.begin() + static_cast<std::ptrdiff_t>(i));
+      i += 4;
+    } else {
+      i += 2;
+    }
+  }
+  work.resize(static_cast<std::size_t>(std::find(work.begin(), work.end(), 0) - work.begin()));
+  Bytes out;
+  shortened = false;
+  for (std::size_t i = 0; i < work.size(); i += 2) {
+    const Bytes unit(work.begin() + static_cast<std::ptrdiff_t>(i),
+                     work.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, work.size())));
+    Bytes half;
+    NormaliseText(unit, given, family, half);
+    if (out.size() + half.size() > kMaxTextBytes) {
+      shortened = true;
+      break;
+    }
+    out.insert(out.end(), half.begin(), half.end());
+  }
+  return out;
+}
+
+// Random texts and names made of the bytes that matter: placeholder
+// bytes, zeros, characters with and without a half-width form, 【 and 】,
+// ASCII; long enough to be cut now and then.
+TEST(NormaliseText, OnePassGivesWhatTheStepsGiveOneAfterTheOther) {
+  const std::uint8_t alphabet[] = {0x81, 0x96, 0x82, 0x60, 0x61, 0x00, 0xA0, 0x79, 0x7A, 0x40, 0x41, 0x8A, 0xBF};
+  tools::Random random(7);
+  const auto pick = [&] { return alphabet[random.Below(static_cast<int>(std::size(alphabet)))]; };
+  for (int round = 0; round < 4000; ++round) {
+    job::ProtagonistName given, family;
+    for (auto& b : given) b = round % 4 == 0 ? pick() : kTaro[&b - given.data()];
+    for (auto& b : family) b = round % 4 == 1 ? pick() : kYamada[&b - family.data()];
+    Bytes text(static_cast<std::size_t>(random.Below(round % 10 == 0 ? 700 : 24)));
+    for (auto& b : text) {
+      b = pick();
+      if (round % 3 == 0 && b == 0) b = 0x82;  // no zero: the whole text is read
+    }
+    bool shortened_by_steps = false;
+    const Bytes expected = NormalisedStepByStep(text, given, family, shortened_by_steps);
+    Bytes out(3, 0xEE);  // storage left from an earlier text
+    const bool shortened = NormaliseText(text, given, family, out);
+    ASSERT_EQ(out, expected) << "round " << round;
+    ASSERT_EQ(shortened, shortened_by_steps) << "round " << round;
+  }
 }
 
 TEST(TextPool, IndicesInFirstComeOrderAndEqualNormalisedTextsShareOne) {
