@@ -1,6 +1,8 @@
 #include "scenario/archive_unpacker.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "job/byte_reader.h"
 
@@ -37,9 +39,11 @@ ArchiveDirectory ReadArchiveDirectory(job::ByteView archive) {
 std::size_t MaxUnpackedSize(std::size_t packed_size) { return packed_size / 2 * 17 + 17; }
 
 LzStatus UnpackLz(job::ByteView packed, std::size_t unpacked_size, job::Bytes& out) {
-  // Room for what the stream can produce, and for the 16 bytes the last
-  // copy may run past the size; bytes never produced stay zero.
-  std::size_t room = std::min(unpacked_size, MaxUnpackedSize(packed.size())) + 16;
+  // Room for what the stream can produce, for the longest copy to run past
+  // the size, and for the 16 bytes a copy may write past what it produces;
+  // bytes never produced are zero at the end.
+  constexpr std::size_t kOverwrite = 16;
+  std::size_t room = std::min(unpacked_size, MaxUnpackedSize(packed.size())) + 17 + kOverwrite;
   out.assign(room, 0);
   std::uint8_t* o = out.data();
   std::size_t produced = 0;
@@ -54,35 +58,57 @@ LzStatus UnpackLz(job::ByteView packed, std::size_t unpacked_size, job::Bytes& o
       flags_left = 8;
     }
     if (flags & 0x80) {
-      if (read == size) break;
-      o[produced++] = in[read++];
+      // The literals of all the flag's leading set bits at once.
+      const std::size_t run = std::min({static_cast<std::size_t>(std::countl_one(static_cast<std::uint8_t>(flags))),
+                                        static_cast<std::size_t>(flags_left), size - read, unpacked_size - produced});
+      if (run == 0) break;  // no byte left for the literal
+      if (size - read >= 8 && room - produced >= 8) {
+        std::memcpy(o + produced, in + read, 8);  // one move; the bytes past the run are written again later
+      } else {
+        std::memcpy(o + produced, in + read, run);
+      }
+      produced += run;
+      read += run;
+      flags <<= run;
+      flags_left -= static_cast<int>(run);
+      continue;
+    }
+    if (size - read < 2) break;
+    const unsigned word = in[read] | static_cast<unsigned>(in[read + 1]) << 8;
+    read += 2;
+    const std::size_t length = (word & 15u) + 2;
+    const std::size_t distance = (word >> 4) + 1u;
+    if (distance > produced) {
+      out.resize(produced);
+      return LzStatus::kReferenceOutside;
+    }
+    if (length + kOverwrite > room - produced) {
+      // Never for a stream within MaxUnpackedSize; kept safe regardless.
+      room = produced + length + kOverwrite;
+      out.resize(room, 0);
+      o = out.data();
+    }
+    std::uint8_t* to = o + produced;
+    const std::uint8_t* from = to - distance;
+    if (distance >= length) {
+      // The source lies wholly before the copy: 16 bytes read at once, then
+      // written, and the 17th of the longest copy after them.
+      std::uint8_t block[kOverwrite];
+      std::memcpy(block, from, kOverwrite);
+      std::memcpy(to, block, kOverwrite);
+      if (length > kOverwrite) to[kOverwrite] = from[kOverwrite];
     } else {
-      if (size - read < 2) break;
-      const unsigned word = in[read] | static_cast<unsigned>(in[read + 1]) << 8;
-      read += 2;
-      const std::size_t length = (word & 15u) + 2;
-      const std::size_t distance = (word >> 4) + 1u;
-      if (distance > produced) {
-        out.resize(produced);
-        return LzStatus::kReferenceOutside;
-      }
-      if (length > room - produced) {
-        // Never for a stream within MaxUnpackedSize; kept safe regardless.
-        room = produced + length;
-        out.resize(room, 0);
-        o = out.data();
-      }
       // Byte by byte: a copy from less than its length back repeats bytes
       // it has just written.
-      std::uint8_t* to = o + produced;
-      const std::uint8_t* from = to - distance;
       for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
-      produced += length;
     }
+    produced += length;
     flags <<= 1;
     --flags_left;
   }
   const bool complete = produced >= unpacked_size;
+  // What the last copy wrote past the bytes produced.
+  std::memset(o + produced, 0, std::min(kOverwrite, room - produced));
   out.resize(unpacked_size, 0);
   return complete ? LzStatus::kOk : LzStatus::kShort;
 }

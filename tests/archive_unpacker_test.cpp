@@ -34,6 +34,13 @@ TEST(LzTest, HandMadeStreams) {
       {"80 41 10 00", 4, "A", LzStatus::kReferenceOutside},                   // distance 2 with one byte out
       {"00 00 00", 2, "", LzStatus::kReferenceOutside},                       // a copy before anything
       {"FF 41", 0, "", LzStatus::kOk},
+      {"FF 41 42 43 44", 2, "AB", LzStatus::kOk},                             // U reached inside a literal run
+      {"F0 41 42", 5, std::string("AB\0\0\0", 5), LzStatus::kShort},          // data ends inside a literal run
+      {"A0 41 00 00 42", 4, "AAAB", LzStatus::kOk},                           // literals on both sides of a copy
+      // Data ending after copies and literals read or written in blocks:
+      // zeros still follow what was produced.
+      {"F0 41 42 43 44 30 00", 10, std::string("ABCDAB\0\0\0\0", 10), LzStatus::kShort},
+      {"FE 41 42 43 44 45 46 47 30", 10, std::string("ABCDEFG\0\0\0", 10), LzStatus::kShort},
   };
   for (const Case& c : cases) {
     job::Bytes out;
