@@ -50,7 +50,7 @@ class Decoder {
   // Appends an element that starts at `start` and ends at the reader's
   // position; marks the instruction truncated if the reader ran out.
   DecodedOperand& Add(DecodedKind kind, const OperandShape& shape, std::size_t start) {
-    DecodedOperand op;
+    DecodedOperand& op = out_.operands.emplace_back();
     op.kind = kind;
     op.source = shape.kind;
     op.shape_index = shape_index_;
@@ -62,8 +62,7 @@ class Decoder {
       op.complete = false;
       out_.truncated = true;
     }
-    out_.operands.push_back(op);
-    return out_.operands.back();
+    return op;
   }
 
   // A missing first byte ends the walk inside the instruction.
