@@ -87,12 +87,21 @@ for mode in scenario images; do
   echo "--mode $mode (320x320-8bpp): 1 thread ${one} s, $threads threads ${all} s, speed-up $(ratio "$one" "$all") x"
 done
 
-# How the speed-up grows with the thread count (320x320-8bpp).
-one=$(median "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --jobs 1)
+# How the speed-up grows with the thread count (320x320-8bpp). Each run on
+# t threads is timed right after a run on one, and the speed-up is the
+# median of those pairs' ratios, for the same reason as above.
 for t in 2 4 8 "$threads"; do
   [ "$t" -le "$threads" ] || continue
-  tt=$(median "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --jobs "$t")
-  echo "320x320-8bpp with $t threads: ${tt} s, speed-up $(ratio "$one" "$tt") x ($(ratio "$(ratio "$one" "$tt")" "$t") per thread)"
+  ones=() tts=() speedups=()
+  for _ in $(seq "$reps"); do
+    o=$(seconds_of "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --jobs 1)
+    m=$(seconds_of "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --jobs "$t")
+    ones+=("$o") tts+=("$m")
+    speedups+=("$(awk -v o="$o" -v m="$m" 'BEGIN {printf "%.4f", o / m}')")
+  done
+  speedup=$(median_of "${speedups[@]}")
+  echo "320x320-8bpp with $t threads: $(median_of "${tts[@]}") s (1 thread beside it $(median_of "${ones[@]}") s)," \
+       "speed-up ${speedup} x (pairs $(range_of "${speedups[@]}"), $(ratio "$speedup" "$t") per thread)"
 done
 
 # The same game with its picture folder and names in lower case, as a copy
