@@ -56,6 +56,8 @@ ConvertedFile ScenarioDatabaseBuilder::AddFile(RewrittenFile rewritten) {
 
   // Records start at even offsets; every file's length is even already.
   const std::uint32_t n = files_converted_++;
+  // Pass 3 of this file is done: what pass 1 kept for it goes.
+  if (n < pooled_files_.size()) pooled_files_[n] = {};
   scenario_entries_.push_back({static_cast<std::uint32_t>(start), job::kUniqueIdFirstRecords + n});
   result.first_record = result.length;
   if (result.split != 0) {

@@ -49,7 +49,7 @@ class ScenarioDatabaseBuilder {
   FileTexts FindTexts(job::ByteView file) const;
   ScenarioWarnings PoolTexts(FileTexts texts);
   // What PoolTexts gave the texts of the file-th file it pooled (from 0), or
-  // nothing for a file it did not pool.
+  // nothing for a file it did not pool. Emptied once that file is added.
   const PooledTexts* PooledTextsOf(std::size_t file) const {
     return file < pooled_files_.size() ? &pooled_files_[file] : nullptr;
   }
