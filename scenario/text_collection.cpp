@@ -12,7 +12,6 @@ FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_na
   FileTexts found;
   found.places.file_size = file.size();
   found.places.file_hash = job::HashBytes(file);
-  job::Bytes text_normalised;
   OffsetCounter offsets;
   const job::ByteView code = CodeOf(file);
   InstructionWalker walker(code, WalkMode::kConversion);
@@ -23,12 +22,12 @@ FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_na
     ForEachMessageText(ins, [&](job::ByteView text) {
       found.places.sources.push_back({static_cast<std::uint32_t>(text.data() - file.data()),
                                static_cast<std::uint32_t>(text.size())});
-      if (NormaliseText(text, given_name, family_name, text_normalised)) {
+      const std::size_t start = found.normalised.size();
+      if (AppendNormalisedText(text, given_name, family_name, found.normalised)) {
         found.warnings.push_back({WarningKind::kTextShortened, static_cast<std::uint32_t>(ins.offset)});
       }
-      found.normalised.insert(found.normalised.end(), text_normalised.begin(), text_normalised.end());
       found.ends.push_back(static_cast<std::uint32_t>(found.normalised.size()));
-      found.hashes.push_back(HashText(text_normalised));
+      found.hashes.push_back(HashText(job::ByteView(found.normalised).subspan(start)));
     });
   }
   found.offsets = offsets.Take(code.size());

@@ -79,6 +79,12 @@ std::uint64_t HashText(job::ByteView normalised) { return job::HashBytes(normali
 
 bool NormaliseText(job::ByteView text, const job::ProtagonistName& given_name,
                    const job::ProtagonistName& family_name, job::Bytes& out) {
+  out.clear();  // its storage is reused from call to call
+  return AppendNormalisedText(text, given_name, family_name, out);
+}
+
+bool AppendNormalisedText(job::ByteView text, const job::ProtagonistName& given_name,
+                          const job::ProtagonistName& family_name, job::Bytes& out) {
   // One pass over the text as two-byte units from its first byte. A
   // placeholder ＊Ａ or ＊Ｂ stands on two whole units and is read as the
   // name's two units instead; the text ends at the first zero byte left
@@ -86,8 +92,9 @@ bool NormaliseText(job::ByteView text, const job::ProtagonistName& given_name,
   // each unit becomes its half-width form. An odd last byte, or one whose
   // partner is the terminator, matches nothing and is kept as it is. No unit
   // grows, so the result is never longer than the text.
-  out.resize(std::min(text.size(), kMaxTextBytes));  // out's storage is reused from call to call
-  std::uint8_t* const o = out.data();
+  const std::size_t base = out.size();
+  out.resize(base + std::min(text.size(), kMaxTextBytes));
+  std::uint8_t* const o = out.data() + base;
   std::size_t w = 0;
   enum class Next { kUnit, kEnd, kCut };
   // One unit of one or two bytes; a unit of one ends the text.
@@ -120,7 +127,7 @@ bool NormaliseText(job::ByteView text, const job::ProtagonistName& given_name,
       i += 2;
     }
   }
-  out.resize(w);
+  out.resize(base + w);
   return next == Next::kCut;
 }
 

@@ -35,6 +35,9 @@ inline constexpr std::size_t kMaxTextRecords = 256;
 // value tells whether that happened.
 bool NormaliseText(job::ByteView text, const job::ProtagonistName& given_name,
                    const job::ProtagonistName& family_name, job::Bytes& out);
+// The same, the result appended to what out holds.
+bool AppendNormalisedText(job::ByteView text, const job::ProtagonistName& given_name,
+                          const job::ProtagonistName& family_name, job::Bytes& out);
 
 // The hash the pool files a normalised text under.
 std::uint64_t HashText(job::ByteView normalised);
