@@ -61,23 +61,47 @@ echo "floor (read every file, decode every picture): ${floor} s"
 # the floor, and the ratio is the median of those pairs' ratios. The same
 # pairs give the ratio of CPU seconds, the work done on all threads, which
 # drifts far less than wall time.
-for format in 160x160-4bpp 160x160-8bpp 320x320-4bpp 320x320-8bpp; do
-  one=$(median "$build/tidemark" convert --game "$game" --out "$out" --format "$format" --jobs 1)
+#   floor_and_conversion_pairs FORMAT OUT_DIR [empty]
+# REPS such pairs, the conversion of FORMAT written into OUT_DIR (emptied
+# before each conversion, outside the time taken, when "empty" is given);
+# fills floors, alls, pairs and cpu_pairs.
+floor_and_conversion_pairs() {
   floors=() alls=() pairs=() cpu_pairs=()
   for _ in $(seq "$reps"); do
+    if [ "${3:-}" = empty ]; then
+      rm -rf "$2"
+      mkdir -p "$2"
+    fi
     floor_run=$(measured "${floor_command[@]}")
-    conversion_run=$(measured "$build/tidemark" convert --game "$game" --out "$out" --format "$format" --jobs "$threads")
+    conversion_run=$(measured "$build/tidemark" convert --game "$game" --out "$2" --format "$1" --jobs "$threads")
     read -r f f_cpu _ <<<"$floor_run"
     read -r a a_cpu _ <<<"$conversion_run"
     floors+=("$f") alls+=("$a")
     pairs+=("$(awk -v a="$a" -v f="$f" 'BEGIN {printf "%.4f", a / f}')")
     cpu_pairs+=("$(awk -v a="$a_cpu" -v f="$f_cpu" 'BEGIN {printf "%.4f", a / f}')")
   done
+}
+
+for format in 160x160-4bpp 160x160-8bpp 320x320-4bpp 320x320-8bpp; do
+  one=$(median "$build/tidemark" convert --game "$game" --out "$out" --format "$format" --jobs 1)
+  floor_and_conversion_pairs "$format" "$out"
   all=$(median_of "${alls[@]}")
   echo "$format: 1 thread ${one} s, $threads threads ${all} s, speed-up $(ratio "$one" "$all") x," \
        "conversion/floor $(median_of "${pairs[@]}") (pairs $(range_of "${pairs[@]}"), floor beside it $(median_of "${floors[@]}") s)," \
        "CPU conversion/floor $(median_of "${cpu_pairs[@]}") (pairs $(range_of "${cpu_pairs[@]}")), $(ratio "$game_mb" "$all") MB/s"
 done
+
+# The same pairs for 320x320-8bpp written into an output folder emptied
+# before each conversion (outside the time taken), so that no earlier
+# databases are replaced: what replacing them costs shows as the
+# difference from the line above. On a file system that frees blocks with
+# a synchronous discard, putting the new image database in place over the
+# old one waits for the old one's blocks to be freed.
+fresh="$build/bench-out-fresh"
+floor_and_conversion_pairs 320x320-8bpp "$fresh" empty
+rm -rf "$fresh"
+echo "320x320-8bpp into an empty output folder: conversion/floor $(median_of "${pairs[@]}") (pairs $(range_of "${pairs[@]}")," \
+     "floor beside it $(median_of "${floors[@]}") s), CPU conversion/floor $(median_of "${cpu_pairs[@]}") (pairs $(range_of "${cpu_pairs[@]}"))"
 
 # The scenario database alone, and the pictures alone: what each build
 # costs and how much of mode all the scenario build still adds.
