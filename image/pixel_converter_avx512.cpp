@@ -153,8 +153,9 @@ void CubeRows(const ConvertParams& c, const CellOffsets& offsets) {
     const std::uint8_t* s = c.source + 3 * width * static_cast<std::size_t>(y);
     const std::uint8_t* m = kMasked ? c.mask + width * static_cast<std::size_t>(y) : nullptr;
     std::uint8_t* d = c.destination + width * static_cast<std::size_t>(y);
-    for (int x = 0; x < c.width; x += kCubePixels) {
-      const unsigned n = Least(kCubePixels, c.width - x);
+    // The n pixels from x on; n is the constant kCubePixels for every
+    // vector but a row's last, so those need no masks worked out.
+    const auto convert = [&](int x, unsigned n) __attribute__((always_inline)) {
       const __mmask64 valid = detail::LowLanes(n);
       const __m512i bgr = _mm512_maskz_loadu_epi8(detail::LowLanes(3 * n), s + 3 * x);
       __m512i share = _mm512_setzero_si512();
@@ -169,7 +170,10 @@ void CubeRows(const ConvertParams& c, const CellOffsets& offsets) {
         index = _mm512_maskz_sub_epi8(_mm512_mask_cmpge_epu8_mask(valid, mask, threshold), all, index);
       }
       _mm512_mask_storeu_epi8(d + x, valid, index);
-    }
+    };
+    int x = 0;
+    for (; x + kCubePixels <= c.width; x += kCubePixels) convert(x, kCubePixels);
+    if (x < c.width) convert(x, static_cast<unsigned>(c.width - x));
   }
 }
 
