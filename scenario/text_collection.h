@@ -45,8 +45,9 @@ struct FileTexts {
   FileOffsets offsets;              // pass 2's count over the same bytes
 };
 
-// What pooling gave every text of one file: its pool index, by where the
-// text stands in the file.
+// What pass 1 keeps of one file for pass 3: the pool index pooling gave
+// every text, by where the text stands in the file, and pass 2's offsets
+// counted on the same walk. Both hold only while the file has those bytes.
 struct PooledTexts {
   TextPlaces places;
   std::vector<std::int32_t> indexes;  // one per source of places
