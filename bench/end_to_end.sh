@@ -6,7 +6,11 @@
 # Then measures, each REPS times (median reported):
 #   - the whole conversion, mode all, for each of the four formats, with one
 #     thread and with all threads;
+#   - the 320x320-8bpp conversion into an emptied output folder, so that
+#     no earlier databases are replaced;
 #   - the scenario database alone and the image database alone, likewise;
+#   - the speed-up on 2, 4, 8 and all threads, each run paired with one on
+#     a single thread;
 #   - the conversion of a copy whose picture names are in lower case;
 #   - the floor: reading every game file and decoding every picture, which
 #     any converter must do, also right before each all-thread run, so

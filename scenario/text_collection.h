@@ -1,4 +1,6 @@
-// Pass 1 of the scenario conversion: pools every message text of one file.
+// Pass 1 of the scenario conversion: pools every message text of one file,
+// and on the same walk counts pass 2's offsets (scenario/offset_map.h),
+// which pass 3 uses for a file it reads unchanged.
 //
 // The pass is in two steps so that files can be decoded side by side: the
 // texts of one file are found and normalised on their own (the slow part,
