@@ -73,6 +73,31 @@ std::int16_t HalfWidthOf(std::uint8_t lead, std::uint8_t trail) {
   return kHalfWidthMap[(lead - 0x81) * 256 + trail];
 }
 
+// What each unit becomes, for the loop over ordinary units, where kanji
+// (unchanged) and kana (mapped) alternate too irregularly for a branch to
+// be guessed: bits 0 to 7 the one byte it maps to, bits 8 and 9 how many
+// bytes it becomes (2 unchanged, 1 mapped, 0 removed), bit 10 set when it
+// stays as it is. Row 0 serves every lead but 0x81 (row 1) and 0x82 (row 2).
+constexpr std::uint16_t kStays = 1 << 10;
+constexpr auto kLeadRow = [] {
+  std::array<std::uint8_t, 256> row{};
+  row[0x81] = 1;
+  row[0x82] = 2;
+  return row;
+}();
+constexpr auto kUnitForms = [] {
+  std::array<std::uint16_t, 3 * 256> forms{};
+  for (int k = 0; k < 3 * 256; ++k) {
+    const std::int16_t half = k < 256 ? kUnchanged : kHalfWidthMap[k - 256];
+    if (half == kUnchanged) {
+      forms[k] = kStays | 2 << 8;
+    } else if (half != kRemoved) {
+      forms[k] = static_cast<std::uint16_t>(1 << 8 | half);
+    }
+  }
+  return forms;
+}();
+
 }  // namespace
 
 std::uint64_t HashText(job::ByteView normalised) { return job::HashBytes(normalised); }
@@ -117,6 +142,22 @@ bool AppendNormalisedText(job::ByteView text, const job::ProtagonistName& given_
   const std::size_t n = text.size();
   Next next = Next::kUnit;
   for (std::size_t i = 0; i < n && next == Next::kUnit;) {
+    // Most units are whole, without a zero, start no placeholder and fit
+    // even as two bytes: they go through this loop without a branch on
+    // what they become, with the same result as below. Both bytes are
+    // written; the second is kept only by a unit that stays two bytes.
+    // Room: w + 2 <= i + 2 <= n, and w + 2 <= kMaxTextBytes.
+    for (; i + 1 < n && w + 2 <= kMaxTextBytes; i += 2) {
+      const std::uint8_t lead = s[i];
+      const std::uint8_t trail = s[i + 1];
+      if (lead == 0 || trail == 0 || (lead == 0x81 && trail == 0x96)) break;
+      const std::uint32_t form = kUnitForms[kLeadRow[lead] * 256 + trail];
+      const std::uint32_t stays = 0u - ((form & kStays) >> 10);  // all ones when it stays
+      o[w] = static_cast<std::uint8_t>((form & 0xFF) | (lead & stays));
+      o[w + 1] = trail;
+      w += (form >> 8) & 3;
+    }
+    if (i >= n) break;
     if (n - i >= 4 && s[i] == 0x81 && s[i + 1] == 0x96 && s[i + 2] == 0x82 && (s[i + 3] == 0x60 || s[i + 3] == 0x61)) {
       const job::ProtagonistName& name = s[i + 3] == 0x60 ? given_name : family_name;
       next = unit(name[0], true, name[1]);
