@@ -15,11 +15,12 @@ class Decoder {
 
   void Run() {
     out_.opcode = reader_.ReadU8();
-    const bool has_subcode = OpcodeHasSubcode(out_.opcode) &&
-                             !(mode_ == WalkMode::kConversion && IsListingOnlyOpcode(out_.opcode));
+    const InstructionShape* const first_row = FirstOpcodeRow(out_.opcode);
+    const bool has_subcode = first_row != nullptr && first_row->has_subcode &&
+                             !(mode_ == WalkMode::kConversion && first_row->listing_only);
     if (out_.opcode == 0x00 && reader_.at_end()) out_.final = true;
     if (!has_subcode) {
-      const InstructionShape* shape = FindOpcodeShape(out_.opcode);
+      const InstructionShape* shape = first_row != nullptr && !first_row->has_subcode ? first_row : nullptr;
       if (shape != nullptr && !(mode_ == WalkMode::kConversion && shape->listing_only)) {
         out_.shape = shape;
         out_.known = true;

@@ -492,20 +492,9 @@ constexpr std::string_view kSettingNames[20] = {
 
 std::span<const InstructionShape> InstructionShapes() { return kShapes; }
 
-bool OpcodeHasSubcode(std::uint8_t opcode) {
+const InstructionShape* FirstOpcodeRow(std::uint8_t opcode) {
   const OpcodeRows rows = kIndex[opcode];
-  return rows.count > 0 && kShapes[rows.first].has_subcode;
-}
-
-bool IsListingOnlyOpcode(std::uint8_t opcode) {
-  const OpcodeRows rows = kIndex[opcode];
-  return rows.count > 0 && kShapes[rows.first].listing_only;
-}
-
-const InstructionShape* FindOpcodeShape(std::uint8_t opcode) {
-  const OpcodeRows rows = kIndex[opcode];
-  if (rows.count == 0 || kShapes[rows.first].has_subcode) return nullptr;
-  return &kShapes[rows.first];
+  return rows.count > 0 ? &kShapes[rows.first] : nullptr;
 }
 
 const InstructionShape* FindSubcodeShape(std::uint8_t opcode, std::uint8_t subcode) {

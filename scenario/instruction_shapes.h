@@ -108,15 +108,31 @@ struct InstructionShape {
 // one, is its last.
 std::span<const InstructionShape> InstructionShapes();
 
+// The first of the opcode's rows, nullptr for an opcode without a row (a
+// one-byte unknown instruction). Whether it has subcodes and whether it is
+// read by the listing only hold for all the opcode's rows, so one lookup
+// answers the three questions below, which the decoder asks of every
+// instruction.
+const InstructionShape* FirstOpcodeRow(std::uint8_t opcode);
+
 // True when the opcode has rows with subcodes (0x10 included).
-bool OpcodeHasSubcode(std::uint8_t opcode);
+inline bool OpcodeHasSubcode(std::uint8_t opcode) {
+  const InstructionShape* row = FirstOpcodeRow(opcode);
+  return row != nullptr && row->has_subcode;
+}
 
 // True for an opcode whose rows are read by the listing only (0x10).
-bool IsListingOnlyOpcode(std::uint8_t opcode);
+inline bool IsListingOnlyOpcode(std::uint8_t opcode) {
+  const InstructionShape* row = FirstOpcodeRow(opcode);
+  return row != nullptr && row->listing_only;
+}
 
 // The row of an opcode that has no subcode; nullptr for an opcode without a
 // row (a one-byte unknown instruction) or one with subcodes.
-const InstructionShape* FindOpcodeShape(std::uint8_t opcode);
+inline const InstructionShape* FindOpcodeShape(std::uint8_t opcode) {
+  const InstructionShape* row = FirstOpcodeRow(opcode);
+  return row != nullptr && !row->has_subcode ? row : nullptr;
+}
 
 // The row of an opcode with subcodes for this subcode: the subcode's own
 // row, else the opcode's "other subcodes" row, else nullptr (unknown, no
