@@ -20,7 +20,7 @@ class Decoder {
                              !(mode_ == WalkMode::kConversion && first_row->listing_only);
     if (out_.opcode == 0x00 && reader_.at_end()) out_.final = true;
     if (!has_subcode) {
-      const InstructionShape* shape = first_row != nullptr && !first_row->has_subcode ? first_row : nullptr;
+      const InstructionShape* shape = OpcodeShapeOf(first_row);
       if (shape != nullptr && !(mode_ == WalkMode::kConversion && shape->listing_only)) {
         out_.shape = shape;
         out_.known = true;

@@ -127,12 +127,13 @@ inline bool IsListingOnlyOpcode(std::uint8_t opcode) {
   return row != nullptr && row->listing_only;
 }
 
-// The row of an opcode that has no subcode; nullptr for an opcode without a
-// row (a one-byte unknown instruction) or one with subcodes.
-inline const InstructionShape* FindOpcodeShape(std::uint8_t opcode) {
-  const InstructionShape* row = FirstOpcodeRow(opcode);
-  return row != nullptr && !row->has_subcode ? row : nullptr;
+// The row of an opcode that has no subcode, from its first row; nullptr for
+// an opcode without a row (a one-byte unknown instruction) or one with
+// subcodes.
+inline const InstructionShape* OpcodeShapeOf(const InstructionShape* first_row) {
+  return first_row != nullptr && !first_row->has_subcode ? first_row : nullptr;
 }
+inline const InstructionShape* FindOpcodeShape(std::uint8_t opcode) { return OpcodeShapeOf(FirstOpcodeRow(opcode)); }
 
 // The row of an opcode with subcodes for this subcode: the subcode's own
 // row, else the opcode's "other subcodes" row, else nullptr (unknown, no

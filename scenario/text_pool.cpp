@@ -58,27 +58,18 @@ constexpr HalfWidthPair kHalfWidthPairs[] = {
 };
 static_assert(std::size(kHalfWidthPairs) == 132);
 
-// Every code of the table has lead byte 0x81 or 0x82, so a 512-entry map
-// indexed by (lead - 0x81) x 256 + trail replaces the search in order.
-constexpr std::int16_t kUnchanged = -2;
-constexpr auto kHalfWidthMap = [] {
-  std::array<std::int16_t, 512> map{};
-  map.fill(kUnchanged);
-  for (const HalfWidthPair& p : kHalfWidthPairs) map[p.code - 0x8100] = p.one_byte;
-  return map;
-}();
-
-std::int16_t HalfWidthOf(std::uint8_t lead, std::uint8_t trail) {
-  if (lead != 0x81 && lead != 0x82) return kUnchanged;
-  return kHalfWidthMap[(lead - 0x81) * 256 + trail];
-}
-
-// What each unit becomes, for the loop over ordinary units, where kanji
-// (unchanged) and kana (mapped) alternate too irregularly for a branch to
-// be guessed: bits 0 to 7 the one byte it maps to, bits 8 and 9 how many
-// bytes it becomes (2 unchanged, 1 mapped, 0 removed), bit 10 set when it
-// stays as it is. Row 0 serves every lead but 0x81 (row 1) and 0x82 (row 2).
-constexpr std::uint16_t kStays = 1 << 10;
+// What each two-byte unit becomes, as one table lookup without a branch
+// (kanji, which stay, and kana, which map, alternate too irregularly in a
+// text for a branch to be guessed): bits 0 to 7 the one byte it maps to,
+// bits 8 and 9 how many bytes it becomes (2 when it stays, 1 mapped, 0
+// removed), bit 10 set when it stays as it is. Every code of the table has
+// lead byte 0x81 or 0x82: those leads have rows 1 and 2, and row 0 serves
+// every other lead.
+constexpr std::uint32_t kStays = 1 << 10;
+constexpr std::uint32_t kStaysWhole = kStays | 2 << 8;
+// A byte without its partner (the text's odd last byte, or one before the
+// terminator) matches nothing and stays as it is.
+constexpr std::uint32_t kStaysAlone = kStays | 1 << 8;
 constexpr auto kLeadRow = [] {
   std::array<std::uint8_t, 256> row{};
   row[0x81] = 1;
@@ -87,16 +78,22 @@ constexpr auto kLeadRow = [] {
 }();
 constexpr auto kUnitForms = [] {
   std::array<std::uint16_t, 3 * 256> forms{};
-  for (int k = 0; k < 3 * 256; ++k) {
-    const std::int16_t half = k < 256 ? kUnchanged : kHalfWidthMap[k - 256];
-    if (half == kUnchanged) {
-      forms[k] = kStays | 2 << 8;
-    } else if (half != kRemoved) {
-      forms[k] = static_cast<std::uint16_t>(1 << 8 | half);
-    }
+  forms.fill(kStaysWhole);
+  for (const HalfWidthPair& p : kHalfWidthPairs) {
+    const std::size_t k = kLeadRow[p.code >> 8] * 256u + (p.code & 0xFFu);
+    forms[k] = p.one_byte == kRemoved ? 0 : static_cast<std::uint16_t>(1 << 8 | p.one_byte);
   }
   return forms;
 }();
+
+std::uint32_t UnitFormOf(std::uint8_t lead, std::uint8_t trail) { return kUnitForms[kLeadRow[lead] * 256 + trail]; }
+std::size_t BytesOf(std::uint32_t form) { return (form >> 8) & 3; }
+// The unit's first byte as written: its own lead when it stays, else the
+// byte it maps to.
+std::uint8_t FirstByteOf(std::uint32_t form, std::uint8_t lead) {
+  const std::uint32_t stays = 0u - ((form & kStays) >> 10);  // all ones when it stays
+  return static_cast<std::uint8_t>((form & 0xFF) | (lead & stays));
+}
 
 }  // namespace
 
@@ -126,16 +123,13 @@ bool AppendNormalisedText(job::ByteView text, const job::ProtagonistName& given_
   const auto unit = [&](std::uint8_t lead, bool whole, std::uint8_t trail) {
     if (lead == 0) return Next::kEnd;
     whole = whole && trail != 0;
-    const std::int16_t half = whole ? HalfWidthOf(lead, trail) : kUnchanged;
-    const std::size_t unit_bytes = half == kRemoved ? 0 : (half == kUnchanged && whole ? 2 : 1);
+    const std::uint32_t form = whole ? UnitFormOf(lead, trail) : kStaysAlone;
+    const std::size_t unit_bytes = BytesOf(form);
     // Cut after the last unit that fits, so no character is split.
     if (w + unit_bytes > kMaxTextBytes) return Next::kCut;
-    if (half == kUnchanged) {
-      o[w++] = lead;
-      if (whole) o[w++] = trail;
-    } else if (half != kRemoved) {
-      o[w++] = static_cast<std::uint8_t>(half);
-    }
+    if (unit_bytes > 0) o[w] = FirstByteOf(form, lead);
+    if (unit_bytes == 2) o[w + 1] = trail;
+    w += unit_bytes;
     return whole ? Next::kUnit : Next::kEnd;
   };
   const std::uint8_t* const s = text.data();
@@ -151,11 +145,10 @@ bool AppendNormalisedText(job::ByteView text, const job::ProtagonistName& given_
       const std::uint8_t lead = s[i];
       const std::uint8_t trail = s[i + 1];
       if (lead == 0 || trail == 0 || (lead == 0x81 && trail == 0x96)) break;
-      const std::uint32_t form = kUnitForms[kLeadRow[lead] * 256 + trail];
-      const std::uint32_t stays = 0u - ((form & kStays) >> 10);  // all ones when it stays
-      o[w] = static_cast<std::uint8_t>((form & 0xFF) | (lead & stays));
+      const std::uint32_t form = UnitFormOf(lead, trail);
+      o[w] = FirstByteOf(form, lead);
       o[w + 1] = trail;
-      w += (form >> 8) & 3;
+      w += BytesOf(form);
     }
     if (i >= n) break;
     if (n - i >= 4 && s[i] == 0x81 && s[i + 1] == 0x96 && s[i + 2] == 0x82 && (s[i + 3] == 0x60 || s[i + 3] == 0x61)) {
