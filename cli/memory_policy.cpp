@@ -25,6 +25,14 @@ void KeepFreedMemoryInProcess() {
   // it; the trim threshold is twice that, as glibc itself would set it.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  // Each thread's heap also grows in steps of at least 16 MB. Every step
+  // is a change of the process's mappings, and while one is made, every
+  // other thread that touches a page for the first time waits for it: at
+  // the start of a conversion, with each of 15 threads setting up its
+  // planes and buffers, grown block by block, the threads spent more time
+  // waiting on each other than working. The steps only reserve addresses;
+  // a page takes memory once it is touched, so the peak stays the same.
+  mallopt(M_TOP_PAD, 16 << 20);
 #endif
 }
 

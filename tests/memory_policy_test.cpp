@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,6 +50,29 @@ TEST(MemoryPolicy, FreedBlocksStayWithTheProcessOnEveryThread) {
   std::thread([&] { on_worker = PagesGivenBack(kOnWorker); }).join();
   EXPECT_LT(on_worker, static_cast<long>(kOnWorker) / page / 8) << "on a worker thread";
   EXPECT_LT(PagesGivenBack(kOnMain), static_cast<long>(kOnMain) / page / 8) << "on the main thread";
+}
+
+// Each step by which a heap grows changes the process's mappings, which
+// stalls every thread touching new pages; a heap filled block by block
+// must grow in a few large steps, not in one step per block.
+TEST(MemoryPolicy, AThreadsHeapGrowsInFewSteps) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator, not glibc's, serves the blocks here";
+#endif
+  cli::KeepFreedMemoryInProcess();
+  int steps = 0;
+  std::thread([&] {
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    std::size_t heap = mallinfo2().arena;
+    // 40 blocks of 300 KB, the size of a picture file, kept until the end.
+    for (int i = 0; i < 40; ++i) {
+      blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(300u << 10));
+      const std::size_t now = mallinfo2().arena;
+      if (now != heap) ++steps;
+      heap = now;
+    }
+  }).join();
+  EXPECT_LE(steps, 2);
 }
 
 #endif
