@@ -110,9 +110,8 @@ std::span<const InstructionShape> InstructionShapes();
 
 // The first of the opcode's rows, nullptr for an opcode without a row (a
 // one-byte unknown instruction). Whether it has subcodes and whether it is
-// read by the listing only hold for all the opcode's rows, so one lookup
-// answers the three questions below, which the decoder asks of every
-// instruction.
+// read by the listing only hold for all the opcode's rows, so this one
+// lookup tells the decoder both, and the row, for every instruction.
 const InstructionShape* FirstOpcodeRow(std::uint8_t opcode);
 
 // True when the opcode has rows with subcodes (0x10 included).
@@ -121,19 +120,12 @@ inline bool OpcodeHasSubcode(std::uint8_t opcode) {
   return row != nullptr && row->has_subcode;
 }
 
-// True for an opcode whose rows are read by the listing only (0x10).
-inline bool IsListingOnlyOpcode(std::uint8_t opcode) {
-  const InstructionShape* row = FirstOpcodeRow(opcode);
-  return row != nullptr && row->listing_only;
-}
-
 // The row of an opcode that has no subcode, from its first row; nullptr for
 // an opcode without a row (a one-byte unknown instruction) or one with
 // subcodes.
 inline const InstructionShape* OpcodeShapeOf(const InstructionShape* first_row) {
   return first_row != nullptr && !first_row->has_subcode ? first_row : nullptr;
 }
-inline const InstructionShape* FindOpcodeShape(std::uint8_t opcode) { return OpcodeShapeOf(FirstOpcodeRow(opcode)); }
 
 // The row of an opcode with subcodes for this subcode: the subcode's own
 // row, else the opcode's "other subcodes" row, else nullptr (unknown, no
