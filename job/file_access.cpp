@@ -125,6 +125,13 @@ ReplacingFile::ReplacingFile(const std::filesystem::path& path) : path_(path), t
   temporary_ += ".part";
   file_ = OpenFile(temporary_, true).release();
   ok_ = file_ != nullptr;
+  if (ok_) {
+    // stdio's own buffer of 4 KB made the image database about 1,700 writes,
+    // each a system call on the job's thread; 256 KB makes it about 35.
+    constexpr std::size_t kBufferBytes = 256 * 1024;
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
+  }
 #ifdef __linux__
   // The rename that puts this file in place drops the old file, and with
   // it every page of the old file still cached: milliseconds for a large

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -81,6 +82,7 @@ class ReplacingFile {
 
   std::filesystem::path path_;
   std::filesystem::path temporary_;
+  std::unique_ptr<char[]> buffer_;  // the stream's, larger than stdio's own
   std::FILE* file_ = nullptr;
   bool ok_ = false;
   std::uint64_t written_ = 0;         // appended so far
