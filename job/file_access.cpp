@@ -1,9 +1,13 @@
 #include "job/file_access.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
 #include <system_error>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -48,6 +52,22 @@ bool FlushToDisk(std::FILE* f) {
 #endif
 }
 
+// The size of an open file, 0 when it has none (a pipe, say); is_folder
+// tells a folder, which some systems let fopen open.
+std::uint64_t SizeOfOpenFile(std::FILE* f, bool& is_folder) {
+#ifdef _WIN32
+  struct _stat64 st;
+  if (_fstat64(_fileno(f), &st) != 0) return 0;
+  is_folder = (st.st_mode & _S_IFMT) == _S_IFDIR;
+  return (st.st_mode & _S_IFMT) == _S_IFREG ? static_cast<std::uint64_t>(st.st_size) : 0;
+#else
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0) return 0;
+  is_folder = S_ISDIR(st.st_mode);
+  return S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+#endif
+}
+
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string FoldedAscii(std::string_view s) {
@@ -60,25 +80,38 @@ std::string FoldedAscii(std::string_view s) {
 
 FileContents ReadFileBounded(const std::filesystem::path& path, std::size_t max_bytes) {
   FileContents result;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return result;  // kMissing
-  if (std::filesystem::is_directory(path, ec)) {
-    result.status = ReadStatus::kUnreadable;
-    return result;
-  }
   FilePtr f = OpenFile(path, false);
   if (!f) {
+    // Only a file that would not open needs a second look: gone, or there
+    // and refused.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) result.status = ReadStatus::kUnreadable;
+    return result;
+  }
+  bool is_folder = false;
+  const std::uint64_t size = SizeOfOpenFile(f.get(), is_folder);
+  if (is_folder) {
     result.status = ReadStatus::kUnreadable;
     return result;
   }
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec) result.bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, max_bytes)));
-  std::uint8_t chunk[64 * 1024];
-  while (result.bytes.size() < max_bytes) {
-    const std::size_t want = std::min(sizeof chunk, max_bytes - result.bytes.size());
-    const std::size_t got = std::fread(chunk, 1, want, f.get());
-    result.bytes.insert(result.bytes.end(), chunk, chunk + got);
-    if (got < want) break;
+  // Unbuffered, a file of known size is read straight into the result in
+  // one call: every byte of the game (some 200 MB for a full one) is
+  // copied once, and no stdio buffer is set up for it.
+  std::setvbuf(f.get(), nullptr, _IONBF, 0);
+  const std::size_t expected = static_cast<std::size_t>(std::min<std::uint64_t>(size, max_bytes));
+  result.bytes.resize(expected);
+  const std::size_t got = std::fread(result.bytes.data(), 1, expected, f.get());
+  if (got < expected) {
+    result.bytes.resize(got);  // cut short since it was measured, or a read error (below)
+  } else {
+    // Grown since it was measured, or of no known size: the rest, up to the limit.
+    std::uint8_t chunk[64 * 1024];
+    while (result.bytes.size() < max_bytes) {
+      const std::size_t want = std::min(sizeof chunk, max_bytes - result.bytes.size());
+      const std::size_t more = std::fread(chunk, 1, want, f.get());
+      result.bytes.insert(result.bytes.end(), chunk, chunk + more);
+      if (more < want) break;
+    }
   }
   if (std::ferror(f.get())) {
     result.status = ReadStatus::kUnreadable;

@@ -85,6 +85,16 @@ TEST(FileAccess, ReadsAtMostTheLimitAndTellsTruncation) {
     EXPECT_EQ(std::string(f.bytes.begin(), f.bytes.end()), c.bytes) << c.limit;
     EXPECT_EQ(f.truncated, c.truncated) << c.limit;
   }
+  // Larger than one read of the file's chunks, and than the limits around it.
+  std::string big(200'003, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+  WriteText(folder.path() / "big", big);
+  for (const std::size_t limit : {std::size_t{1'000'000}, big.size(), big.size() - 1, std::size_t{65'536}}) {
+    const job::FileContents f = job::ReadFileBounded(folder.path() / "big", limit);
+    EXPECT_EQ(f.status, job::ReadStatus::kOk);
+    EXPECT_TRUE(std::string(f.bytes.begin(), f.bytes.end()) == big.substr(0, limit)) << limit;
+    EXPECT_EQ(f.truncated, limit < big.size()) << limit;
+  }
   EXPECT_EQ(job::ReadFileBounded(folder.path() / "none", 10).status, job::ReadStatus::kMissing);
   EXPECT_EQ(job::ReadFileBounded(folder.path(), 10).status, job::ReadStatus::kUnreadable);
 }
