@@ -23,7 +23,7 @@ std::filesystem::path PictureFolderOf(const std::filesystem::path& game_folder) 
 FinishedImage ConvertImageFile(const job::FolderNames& pictures, std::string_view name, int format_code,
                                PictureWork& work) {
   FinishedImage done;
-  const job::FileContents file = job::ReadFileBounded(pictures.Resolve(std::string(name) + ".PDT"), kPdtReadLimit);
+  const job::FileContents file = pictures.Read(std::string(name) + ".PDT", kPdtReadLimit);
   done.read_status = file.status;
   if (file.status != job::ReadStatus::kOk) {
     done.record.assign(std::begin(kMissingImageMarker), std::end(kMissingImageMarker));

@@ -141,9 +141,21 @@ std::filesystem::path FolderNames::Resolve(std::string_view name) const {
   std::filesystem::path exact = folder_ / std::filesystem::path(std::string(name));
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
+  return Listed(name);
+}
+
+FileContents FolderNames::Read(std::string_view name, std::size_t max_bytes) const {
+  const std::filesystem::path exact = folder_ / std::filesystem::path(std::string(name));
+  FileContents contents = ReadFileBounded(exact, max_bytes);
+  if (contents.status != ReadStatus::kMissing) return contents;
+  const std::filesystem::path listed = Listed(name);
+  return listed == exact ? contents : ReadFileBounded(listed, max_bytes);
+}
+
+std::filesystem::path FolderNames::Listed(std::string_view name) const {
   std::call_once(listed_, [this] { List(); });
   const auto found = by_folded_name_.find(FoldedAscii(name));
-  return found != by_folded_name_.end() ? found->second : exact;
+  return found != by_folded_name_.end() ? found->second : folder_ / std::filesystem::path(std::string(name));
 }
 
 void FolderNames::List() const {

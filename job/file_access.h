@@ -49,9 +49,15 @@ class FolderNames {
   // folder listed whose name matches without regard to ASCII case; else
   // folder / name, which the caller then finds missing.
   std::filesystem::path Resolve(std::string_view name) const;
+  // The file Resolve names, read as ReadFileBounded reads it. A name found
+  // as spelled costs the read alone, with no lookup before it.
+  FileContents Read(std::string_view name, std::size_t max_bytes) const;
 
  private:
   void List() const;
+  // The listed entry matching name without regard to ASCII case, else
+  // folder / name.
+  std::filesystem::path Listed(std::string_view name) const;
 
   std::filesystem::path folder_;
   mutable std::once_flag listed_;

@@ -39,6 +39,8 @@ TEST(FileAccess, FolderNamesFindEveryNameAsResolvePathDoes) {
   WriteText(pdt / "days.pdt", "x");
   WriteText(pdt / "Night.PDT", "y");
   WriteText(pdt / "DAWN.PDT", "z");
+  WriteText(pdt / "BOTH.PDT", "as spelled");
+  WriteText(pdt / "both.pdt", "in another case");
   const job::FolderNames names(pdt);
   const struct Case {
     const char* asked;
@@ -47,6 +49,7 @@ TEST(FileAccess, FolderNamesFindEveryNameAsResolvePathDoes) {
       {"DAWN.PDT", "DAWN.PDT"},    // as spelled
       {"DAYS.PDT", "days.pdt"},    // in another case
       {"night.pdt", "Night.PDT"},
+      {"BOTH.PDT", "BOTH.PDT"},    // as spelled, though another case exists too
       {"NONE.PDT", "NONE.PDT"},    // missing: as asked, for the caller to find missing
   };
   // Several threads at once, as the picture workers ask.
@@ -63,7 +66,13 @@ TEST(FileAccess, FolderNamesFindEveryNameAsResolvePathDoes) {
   EXPECT_EQ(wrong.load(), 0);
   for (const Case& c : cases) {
     EXPECT_EQ(names.Resolve(c.asked), job::ResolvePath(folder.path(), {"pdt", c.asked})) << c.asked;
+    // Read takes the file Resolve names.
+    const job::FileContents read = names.Read(c.asked, 100);
+    const job::FileContents expected = job::ReadFileBounded(pdt / c.found, 100);
+    EXPECT_EQ(read.status, expected.status) << c.asked;
+    EXPECT_EQ(read.bytes, expected.bytes) << c.asked;
   }
+  EXPECT_EQ(names.Read("NONE.PDT", 100).status, job::ReadStatus::kMissing);
   // The folder was read once; a file added later is found when spelled as it is.
   WriteText(pdt / "LATE.PDT", "w");
   EXPECT_EQ(names.Resolve("LATE.PDT"), pdt / "LATE.PDT");
