@@ -62,7 +62,7 @@ class ScenarioFileReader {
   job::Bytes Read(std::size_t i, job::Host& host) {
     const std::string_view row = ScenarioFileRows()[i];
     const std::string name = std::string(row) + ".TXT";
-    job::FileContents contents = job::ReadFileBounded(job::ResolvePath(work_folder_, {name}), kMaxScenarioFileBytes);
+    job::FileContents contents = job::FolderNames(work_folder_).Read(name, kMaxScenarioFileBytes);
     // Each file is read twice per build; what is wrong with it is said once.
     const Fingerprint now = FingerprintOf(contents);
     std::optional<Fingerprint>& earlier = fingerprints_[i];
