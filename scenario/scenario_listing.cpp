@@ -376,7 +376,7 @@ bool WriteScenarioListing(const job::ConversionSettings& settings, job::Host& ho
     const std::string name = std::string(row) + ".TXT";
     // The archive may spell a name in other letter case (the game's own
     // file system ignores it), so the file is found as the conversion finds it.
-    job::FileContents file = job::ReadFileBounded(job::ResolvePath(work_folder, {name}), kMaxScenarioFileBytes);
+    job::FileContents file = job::FolderNames(work_folder).Read(name, kMaxScenarioFileBytes);
     if (file.status == job::ReadStatus::kUnreadable) {
       host.Notice(job::text::FormatMessage(job::text::kUnreadableFile, name));
     }
