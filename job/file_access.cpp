@@ -137,15 +137,19 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base,
   return current;
 }
 
+std::filesystem::path FolderNames::Spelled(std::string_view name) const {
+  return folder_ / std::filesystem::path(std::string(name));
+}
+
 std::filesystem::path FolderNames::Resolve(std::string_view name) const {
-  std::filesystem::path exact = folder_ / std::filesystem::path(std::string(name));
+  std::filesystem::path exact = Spelled(name);
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
   return Listed(name);
 }
 
 FileContents FolderNames::Read(std::string_view name, std::size_t max_bytes) const {
-  const std::filesystem::path exact = folder_ / std::filesystem::path(std::string(name));
+  const std::filesystem::path exact = Spelled(name);
   FileContents contents = ReadFileBounded(exact, max_bytes);
   if (contents.status != ReadStatus::kMissing) return contents;
   const std::filesystem::path listed = Listed(name);
@@ -155,7 +159,7 @@ FileContents FolderNames::Read(std::string_view name, std::size_t max_bytes) con
 std::filesystem::path FolderNames::Listed(std::string_view name) const {
   std::call_once(listed_, [this] { List(); });
   const auto found = by_folded_name_.find(FoldedAscii(name));
-  return found != by_folded_name_.end() ? found->second : folder_ / std::filesystem::path(std::string(name));
+  return found != by_folded_name_.end() ? found->second : Spelled(name);
 }
 
 void FolderNames::List() const {

@@ -55,6 +55,8 @@ class FolderNames {
 
  private:
   void List() const;
+  // folder / name, as spelled.
+  std::filesystem::path Spelled(std::string_view name) const;
   // The listed entry matching name without regard to ASCII case, else
   // folder / name.
   std::filesystem::path Listed(std::string_view name) const;
