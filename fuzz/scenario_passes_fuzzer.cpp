@@ -1,8 +1,12 @@
 // The three conversion passes on one scenario file, as the build runs them:
-// pass 1 pools the texts, the layout places them, pass 2 maps every
-// instruction's rewritten offset and pass 3 writes the handheld bytecode
-// with every instruction start checked against pass 2's map. Any bytes must
-// give an even, consistently split result and never a mismatch.
+// pass 1 pools the texts and drafts the bytecode, the layout places the
+// texts and pass 3 finishes the draft. Then passes 2 and 3 once more as for
+// a file changed since pass 1: pass 2 maps every instruction's rewritten
+// offset and pass 3 walks the file and writes the handheld bytecode, with
+// every instruction start checked against pass 2's map. Any bytes must give
+// an even, consistently split result, never a mismatch, and the same bytes
+// and warnings both ways.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,6 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(converted.second_record >= 4);
       FUZZ_CHECK(job::LoadU32BE(out, converted.first_record) == converted.first_record + 4);
     }
+  }
+  scenario::OffsetMap offsets;
+  const scenario::ImageNumberLookup images = [](std::string_view name) { return image::FindImageNumber(name); };
+  const scenario::RewrittenFile walked = builder.RewriteFile(file, images, offsets);
+  FUZZ_CHECK(walked.code.size() == out.size() && std::equal(walked.code.begin(), walked.code.end(), out.begin()));
+  FUZZ_CHECK(walked.split == converted.split);
+  FUZZ_CHECK(walked.warnings.size() == converted.warnings.size());
+  for (std::size_t k = 0; k < walked.warnings.size(); ++k) {
+    FUZZ_CHECK(walked.warnings[k].kind == converted.warnings[k].kind);
+    FUZZ_CHECK(walked.warnings[k].code_offset == converted.warnings[k].code_offset);
   }
   const std::vector<job::RecordEntry> entries = builder.RecordEntries();
   FUZZ_CHECK(entries.size() == (converted.split != 0 ? 2u : 1u) + builder.text_records().record_offsets.size());

@@ -19,6 +19,16 @@ void WriteJ24(job::Bytes& out, std::uint32_t rewritten_offset) {
   job::AppendU24BE(out, rewritten_offset & 0xFFFFFF);
 }
 
+void StoreW16(job::Bytes& out, std::size_t at, std::uint32_t v) { job::StoreU16BE(out, at, v & 0xFFFF); }
+
+void StoreP24(job::Bytes& out, std::size_t at, std::uint32_t text_position) {
+  job::StoreU24BE(out, at, text_position & 0xFFFFFF);
+}
+
+void StoreJ24(job::Bytes& out, std::size_t at, std::uint32_t rewritten_offset) {
+  job::StoreU24BE(out, at, rewritten_offset & 0xFFFFFF);
+}
+
 std::uint8_t MusicNumber(job::ByteView name) {
   std::uint8_t n = 0;
   for (std::uint8_t b : name) {

@@ -35,6 +35,10 @@ void WriteValue(job::Bytes& out, std::uint32_t v);
 void WriteW16(job::Bytes& out, std::uint32_t v);
 void WriteP24(job::Bytes& out, std::uint32_t text_position);
 void WriteJ24(job::Bytes& out, std::uint32_t rewritten_offset);
+// The same over the field's bytes at `at`, written before as a placeholder.
+void StoreW16(job::Bytes& out, std::size_t at, std::uint32_t v);
+void StoreP24(job::Bytes& out, std::size_t at, std::uint32_t text_position);
+void StoreJ24(job::Bytes& out, std::size_t at, std::uint32_t rewritten_offset);
 
 // The track number of a background music name: its last run of decimal
 // digits, modulo 256, 0 when the name has none (BGM01 -> 1, 1a2 -> 2,

@@ -1,7 +1,9 @@
-// The one place the fields of the handheld bytecode go through, in either
-// of two modes: counting (pass 2 sizes every instruction) or writing (pass 3
-// appends the bytes). Both passes drive it with the same translation, so
-// what pass 2 counts is by construction what pass 3 writes.
+// The one place the fields of the handheld bytecode go through, in one of
+// three modes: counting (pass 2 sizes every instruction), writing (pass 3
+// appends the bytes) or drafting (pass 1 appends what the file's own bytes
+// decide and notes the rest, scenario/bytecode_draft.h). Every pass drives
+// it with the same translation, so what pass 2 counts is by construction
+// what pass 3 writes, and what a draft finishes as.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "job/bytes.h"
+#include "scenario/bytecode_draft.h"
 #include "scenario/offset_map.h"
 #include "scenario/scenario_warnings.h"
 #include "scenario/text_collection.h"
@@ -30,6 +33,11 @@ struct EmitterResolvers {
   ScenarioWarnings& warnings;
   job::Bytes text_scratch = {};    // a looked-up text, normalised; reused from text to text
   PooledTextCursor pooled = {};    // the file's texts pass 1 pooled, when it read the same bytes
+
+  // What the fields that need the pool or the map get; a warning for one
+  // that cannot be written faithfully (instruction: its code offset).
+  std::uint32_t TextPosition(job::ByteView text, std::uint32_t instruction);  // text: a view into the file
+  std::uint32_t RewrittenTarget(std::uint32_t target, std::uint32_t instruction);
 };
 
 class HandheldEmitter {
@@ -39,10 +47,13 @@ class HandheldEmitter {
   // Writing: appends to out and resolves through resolvers.
   HandheldEmitter(job::Bytes& out, EmitterResolvers& resolvers)
       : out_(&out), resolvers_(&resolvers), start_(out.size()) {}
+  // Drafting: appends to draft.code and notes what it leaves to pass 3;
+  // file holds the instruction's bytes (its texts are views into it).
+  HandheldEmitter(BytecodeDraft& draft, job::ByteView file)
+      : out_(&draft.code), draft_(&draft), file_(file), start_(draft.code.size()) {}
 
-  bool writing() const { return out_ != nullptr; }
-  // Bytes counted or written since construction.
-  std::size_t size() const { return writing() ? out_->size() - start_ : counted_; }
+  // Bytes counted, or written or drafted, since construction.
+  std::size_t size() const { return appending() ? out_->size() - start_ : counted_; }
 
   // Code offset of the instruction being emitted, for warnings.
   void SetInstruction(std::size_t code_offset) { instruction_ = static_cast<std::uint32_t>(code_offset); }
@@ -63,10 +74,14 @@ class HandheldEmitter {
   void PatchByte(std::size_t reserved, std::uint8_t value);
 
  private:
-  void Warn(WarningKind kind) { resolvers_->warnings.push_back({kind, instruction_}); }
+  bool appending() const { return out_ != nullptr; }  // writing or drafting
+  void Warn(WarningKind kind);
+  void Note(DraftNote::Kind kind, std::uint32_t start, std::uint32_t size);
 
   job::Bytes* out_ = nullptr;
-  EmitterResolvers* resolvers_ = nullptr;
+  EmitterResolvers* resolvers_ = nullptr;  // writing
+  BytecodeDraft* draft_ = nullptr;         // drafting
+  job::ByteView file_;                     // drafting
   std::size_t start_ = 0;
   std::size_t counted_ = 0;
   std::uint32_t instruction_ = 0;

@@ -1,5 +1,7 @@
 #include "scenario/offset_map.h"
 
+#include "job/byte_writer.h"
+
 #include "scenario/handheld_emitter.h"
 #include "scenario/handheld_translation.h"
 #include "scenario/instruction_decoder.h"
@@ -12,8 +14,15 @@ void FileOffsets::FillMap(OffsetMap& map) const {
 }
 
 void OffsetCounter::Count(const DecodedInstruction& ins) {
+  if (marker_due_) {
+    // As pass 3 writes it: at the head of the first instruction after the
+    // split, a pad byte to an even offset, then the offset after the marker.
+    if (draft_.code.size() % 2 != 0) draft_.code.push_back(0);
+    job::AppendU32BE(draft_.code, static_cast<std::uint32_t>(draft_.code.size() + 4));
+    marker_due_ = false;
+  }
   offsets_.starts.push_back({static_cast<std::uint32_t>(ins.offset), out_});
-  HandheldEmitter counter;
+  HandheldEmitter counter = drafting_ ? HandheldEmitter(draft_, file_) : HandheldEmitter();
   EmitInstruction(ins, counter);
   out_ += static_cast<std::uint32_t>(counter.size());
   for (const DecodedOperand& op : ins.operands) {
@@ -25,6 +34,7 @@ void OffsetCounter::Count(const DecodedInstruction& ins) {
     offsets_.split = out_;
     if (out_ % 2 != 0) ++out_;
     out_ += 4;
+    marker_due_ = drafting_;
   }
 }
 
@@ -33,6 +43,16 @@ FileOffsets OffsetCounter::Take(std::size_t code_size) {
   taken.code_size = code_size;
   offsets_ = {};
   out_ = 0;
+  return taken;
+}
+
+BytecodeDraft OffsetCounter::TakeDraft() {
+  // A splitting jump that is the file's last instruction gets no marker,
+  // and the bytecode ends at an even length, as pass 3 writes it.
+  if (draft_.code.size() % 2 != 0) draft_.code.push_back(0);
+  BytecodeDraft taken = std::move(draft_);
+  draft_ = {};
+  marker_due_ = false;
   return taken;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "job/bytes.h"
+#include "scenario/bytecode_draft.h"
 
 namespace scenario {
 
@@ -61,17 +62,28 @@ struct DecodedInstruction;
 // Pass 2's count, fed one instruction at a time, so that any walk over a
 // file in conversion mode can do it on the way: pass 1 counts the offsets
 // of the bytes it reads, and pass 3 uses them when it reads the same bytes.
+// Made with the file, it drafts the file's bytecode on the same walk
+// (scenario/bytecode_draft.h), every instruction at the offset it counts.
 class OffsetCounter {
  public:
+  OffsetCounter() = default;
+  explicit OffsetCounter(job::ByteView file) : file_(file), drafting_(true) {}
+
   // Every instruction of the walk in order, the final 0x00 not included.
   void Count(const DecodedInstruction& ins);
   // The offsets counted, for a code of code_size bytes; the counter is
   // empty again.
   FileOffsets Take(std::size_t code_size);
+  // The draft, once the walk is done (empty when not drafting).
+  BytecodeDraft TakeDraft();
 
  private:
   FileOffsets offsets_;
   std::uint32_t out_ = 0;
+  job::ByteView file_;
+  bool drafting_ = false;
+  bool marker_due_ = false;  // the split is counted; its marker goes before the next instruction
+  BytecodeDraft draft_;
 };
 
 // Walks one scenario file (header included) without writing anything,

@@ -1,5 +1,6 @@
 #include "scenario/scenario_database_builder.h"
 
+#include "scenario/bytecode_draft.h"
 #include "scenario/offset_map.h"
 #include "scenario/scenario_rewriter.h"
 
@@ -20,7 +21,8 @@ FileTexts ScenarioDatabaseBuilder::FindTexts(job::ByteView file) const {
 
 ScenarioWarnings ScenarioDatabaseBuilder::PoolTexts(FileTexts texts) {
   std::vector<std::int32_t> indexes = PoolFileTexts(texts, pool_);
-  pooled_files_.push_back({std::move(texts.places), std::move(indexes), std::move(texts.offsets)});
+  pooled_files_.push_back(
+      {std::move(texts.places), std::move(indexes), std::move(texts.offsets), std::move(texts.draft)});
   return std::move(texts.warnings);
 }
 
@@ -41,8 +43,14 @@ RewrittenFile ScenarioDatabaseBuilder::RewriteFile(job::ByteView file, const Ima
     result.split = MapScenarioOffsets(file, offsets);
   }
   EmitterResolvers resolvers{pool_, images, offsets, result.warnings};
-  if (unchanged) resolvers.pooled = PooledTextCursor(*pooled, file);
-  RewriteScenario(file, result.split, resolvers, result.code, offset_check_);
+  if (unchanged) {
+    // Drafted from these very bytes in pass 1: only the fields that needed
+    // the pool and the map are left to fill.
+    resolvers.pooled = PooledTextCursor(*pooled, file);
+    result.code = FinishDraft(pooled->draft, file, resolvers);
+  } else {
+    RewriteScenario(file, result.split, resolvers, result.code, offset_check_);
+  }
   return result;
 }
 

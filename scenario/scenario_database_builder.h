@@ -67,13 +67,15 @@ class ScenarioDatabaseBuilder {
   // of its own, if images and the offset check allow that too), then the
   // file's records joining the list, files in table order. pooled, when
   // given, is what pass 1 pooled from the file: when the file still holds
-  // the bytes pass 1 read, its texts are not looked up again, and pass 2's
-  // offsets are those pass 1 counted, without a walk of their own.
+  // the bytes pass 1 read, pass 2's offsets are those pass 1 counted and
+  // pass 3 finishes the bytecode pass 1 drafted, taking the texts' indexes
+  // from pass 1 too, without a walk of its own.
   RewrittenFile RewriteFile(job::ByteView file, const ImageNumberLookup& images, OffsetMap& offsets,
                             const PooledTexts* pooled = nullptr) const;
   ConvertedFile AddFile(RewrittenFile rewritten);
 
-  // Compares every instruction pass 3 writes with pass 2's map (tests).
+  // Compares every instruction pass 3 writes with pass 2's map (tests), in
+  // the files pass 3 walks again (a finished draft has no other offsets).
   void set_offset_check(OffsetMismatch check) { offset_check_ = std::move(check); }
 
   const TextPool& text_pool() const { return pool_; }

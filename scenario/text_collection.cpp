@@ -12,7 +12,7 @@ FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_na
   FileTexts found;
   found.places.file_size = file.size();
   found.places.file_hash = job::HashBytes(file);
-  OffsetCounter offsets;
+  OffsetCounter offsets(file);
   const job::ByteView code = CodeOf(file);
   InstructionWalker walker(code, WalkMode::kConversion);
   DecodedInstruction ins;
@@ -31,6 +31,7 @@ FileTexts FindFileTexts(job::ByteView file, const job::ProtagonistName& given_na
     });
   }
   found.offsets = offsets.Take(code.size());
+  found.draft = offsets.TakeDraft();
   return found;
 }
 

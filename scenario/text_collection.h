@@ -1,6 +1,7 @@
 // Pass 1 of the scenario conversion: pools every message text of one file,
-// and on the same walk counts pass 2's offsets (scenario/offset_map.h),
-// which pass 3 uses for a file it reads unchanged.
+// and on the same walk counts pass 2's offsets (scenario/offset_map.h) and
+// drafts the file's bytecode (scenario/bytecode_draft.h), which pass 3
+// uses for a file it reads unchanged.
 //
 // The pass is in two steps so that files can be decoded side by side: the
 // texts of one file are found and normalised on their own (the slow part,
@@ -14,6 +15,7 @@
 
 #include "job/bytes.h"
 #include "job/conversion_settings.h"
+#include "scenario/bytecode_draft.h"
 #include "scenario/offset_map.h"
 #include "scenario/scenario_warnings.h"
 #include "scenario/text_pool.h"
@@ -45,15 +47,18 @@ struct FileTexts {
   TextPlaces places;                // where each text stands in the file
   ScenarioWarnings warnings;        // texts cut to the handheld's 255 bytes
   FileOffsets offsets;              // pass 2's count over the same bytes
+  BytecodeDraft draft;              // the bytecode, drafted on the same walk
 };
 
 // What pass 1 keeps of one file for pass 3: the pool index pooling gave
 // every text, by where the text stands in the file, and pass 2's offsets
-// counted on the same walk. Both hold only while the file has those bytes.
+// and the bytecode's draft made on the same walk. They hold only while the
+// file has those bytes.
 struct PooledTexts {
   TextPlaces places;
   std::vector<std::int32_t> indexes;  // one per source of places
   FileOffsets offsets;                // counted in the bytes of places
+  BytecodeDraft draft;                // drafted from the bytes of places
 };
 
 // Pass 3 looks up the texts pass 1 pooled. When it reads the very bytes
@@ -82,8 +87,9 @@ class PooledTextCursor {
 // order and within a choice in item order, the text of every 0xFE and 0xFF
 // instruction and every choice text of 0x58 0x01-0x03. Nothing else is
 // kept. A text cut to the handheld's 255 bytes is noted in the warnings.
-// The same walk counts pass 2's offsets, which depend on the bytes alone:
-// pass 3 of a file it reads unchanged needs no walk of pass 2.
+// The same walk counts pass 2's offsets and drafts the bytecode, which
+// depend on the bytes alone: pass 3 of a file it reads unchanged needs no
+// walk at all.
 //
 // Contract: reads only inside file; stops at the final 0x00, at the end of
 // the data, or at an instruction the data ends inside (whose text, having

@@ -84,18 +84,29 @@ TEST(CollectTexts, FilesShorterThanTheHeaderOrEmptyHaveNoCode) {
   EXPECT_EQ(pool.size(), 0u);
 }
 
-// Pass 3 takes each text's index and every instruction's rewritten offset
-// from pass 1 when it reads the bytes pass 1 read, and looks the text up
-// and maps the offsets again when it does not. Either way it must write
-// what doing it all again writes: the same positions, targets and warnings.
-TEST(CollectTexts, PassThreeWritesWithPassOneIndexesWhatLookingUpWrites) {
+// Pass 3 finishes the bytecode pass 1 drafted, with each text's index and
+// every instruction's rewritten offset from pass 1, when it reads the bytes
+// pass 1 read; when it does not, it walks the file again and looks the
+// texts up. Either way it must write what doing it all again writes: the
+// same bytes, positions, targets, image lookups and warnings, in order.
+TEST(CollectTexts, PassThreeWritesFromPassOneWhatDoingItAgainWrites) {
   job::Bytes long_text = Hex("FF");
   long_text.insert(long_text.end(), 300, 'x');
   long_text.push_back(0);
+  // 0xF001 one-byte instructions: a jump after them ends past the split
+  // threshold, at an odd offset.
+  const job::Bytes ones(0xF001, 0x01);
+  const auto then = [&](const char* hex) {
+    job::Bytes code = ones;
+    const job::Bytes tail = Hex(hex);
+    code.insert(code.end(), tail.begin(), tail.end());
+    return code;
+  };
   const struct Case {
     const char* what;
     job::Bytes pass1;  // the file's code as pass 1 reads it
     job::Bytes pass3;  // and as pass 3 reads it
+    bool splits = false;
   } cases[] = {
       {"texts met again, a choice with an inline value, placeholders, a cut text",
        Hex("FF 'one' 00 FE 'two' 00 58 01 15 FE 'three' 00 10 01 15 FF 'one' 00 23 FF 81 96 82 60 00 FE 'two' 00"),
@@ -108,6 +119,12 @@ TEST(CollectTexts, PassThreeWritesWithPassOneIndexesWhatLookingUpWrites) {
       {"a forward jump, the file unchanged", Hex("1C 08 00 00 00 FE 'A' 00 56 15 FF 'B' 00 01"), {}},
       {"a jump whose target moves between the passes", Hex("1C 08 00 00 00 FE 'A' 00 56 15"),
        Hex("01 1C 09 00 00 00 FE 'A' 00 56 15")},
+      {"image names, by name and by string variable, and a name that is none",
+       Hex("0B 01 40 12 15 0B 10 40 13 15 59 01 11 'CG01' 00 0B 22 01 'X' 00 15 02 'BG02' 00 15 FF 'A' 00"), {}},
+      {"a value too large, a music name in a variable and a bad target among texts",
+       Hex("FF 'A' 00 56 30 00 40 0E 02 40 13 FE 'B' 00 01 1C 02 00 00 00 FF 'A' 00"), {}},
+      {"a split, its pad and marker before the next instruction", then("1C 00 00 00 00 FF 'A' 00 1B 00 00 00 00"), {}, true},
+      {"a splitting jump that is the last instruction", then("1C 00 00 00 00"), {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,12 +136,21 @@ TEST(CollectTexts, PassThreeWritesWithPassOneIndexesWhatLookingUpWrites) {
     (void)builder.CollectFile(ScenarioFile(Hex("FE 'zero' 00 FF 'two' 00")));
     (void)builder.CollectFile(first);
     builder.LayOutTexts();
-    const scenario::ImageNumberLookup images = scenario_test::FixtureImageNumber;
+    std::vector<std::string> names_looked_up;
+    const scenario::ImageNumberLookup images = [&](std::string_view name) {
+      names_looked_up.emplace_back(name);
+      return scenario_test::FixtureImageNumber(name);
+    };
     scenario::OffsetMap offsets;
     const scenario::RewrittenFile looked_up = builder.RewriteFile(again, images, offsets);
+    const std::vector<std::string> names_walking = std::move(names_looked_up);
+    names_looked_up.clear();
     const scenario::RewrittenFile reused = builder.RewriteFile(again, images, offsets, builder.PooledTextsOf(1));
+    EXPECT_EQ(names_looked_up, names_walking);
+    EXPECT_EQ(reused.code.size(), looked_up.code.size());
     EXPECT_EQ(scenario_test::ToHex(reused.code), scenario_test::ToHex(looked_up.code));
     EXPECT_EQ(reused.split, looked_up.split);
+    EXPECT_EQ(reused.split != 0, c.splits);
     ASSERT_EQ(reused.warnings.size(), looked_up.warnings.size());
     for (std::size_t k = 0; k < reused.warnings.size(); ++k) {
       EXPECT_EQ(reused.warnings[k].kind, looked_up.warnings[k].kind);
