@@ -2,8 +2,9 @@
 // about 48 KB of bytecode each (3 MB in all) with 40,000 distinct texts,
 // and the same game at twice the size. Measures the whole in-memory
 // conversion (pass 1, layout, passes 2 and 3, record list) and, apart,
-// the text pool's share of it: the same interning, layout and lookups on
-// the texts the passes meet. Ends with a summary: time per MB of bytecode,
+// the text pool's share of it: what the pool does there, on the texts
+// pass 1 finds (interning them, the layout, and pass 3 taking each one's
+// position by its index). Ends with a summary: time per MB of bytecode,
 // the pool's share, and how the time grows when the input doubles.
 #include <benchmark/benchmark.h>
 
@@ -13,9 +14,9 @@
 #include <vector>
 
 #include "image/image_name_table.h"
-#include "scenario/handheld_translation.h"
 #include "scenario/instruction_decoder.h"
 #include "scenario/scenario_database_builder.h"
+#include "scenario/text_collection.h"
 #include "tools/synthetic_scenario.h"
 
 namespace {
@@ -27,7 +28,8 @@ constexpr int kFiles = 63;
 struct Game {
   std::vector<job::Bytes> files;
   std::size_t code_bytes = 0;
-  std::vector<job::ByteView> texts;  // every text the passes meet, in pass order
+  std::vector<scenario::FileTexts> found;  // pass 1's texts of each file, normalised
+  std::size_t text_uses = 0;
 };
 
 // scale 1: about 3 MB of bytecode and 40,000 distinct texts; scale 2 twice that.
@@ -49,11 +51,8 @@ const Game& TheGame(int scale) {
     game.code_bytes += scenario::CodeOf(game.files.back()).size();
   }
   for (const job::Bytes& file : game.files) {
-    scenario::InstructionWalker walker(scenario::CodeOf(file), scenario::WalkMode::kConversion);
-    scenario::DecodedInstruction ins;
-    while (walker.Next(ins) && !ins.final) {
-      scenario::ForEachMessageText(ins, [&](job::ByteView text) { game.texts.push_back(text); });
-    }
+    game.found.push_back(scenario::FindFileTexts(file, kGiven, kFamily));
+    game.text_uses += game.found.back().ends.size();
   }
   return game;
 }
@@ -80,18 +79,21 @@ void BM_ConvertScenarios(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertScenarios)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// What the text pool does in that conversion: every text interned (pass 1),
-// the layout, every text looked up (pass 3).
+// What the text pool does in that conversion: every text pass 1 found
+// interned in file order, the layout, and every text's position taken by
+// its index, as pass 3 does for a file it reads unchanged.
 void BM_TextPoolShare(benchmark::State& state) {
   const Game& game = TheGame(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     scenario::TextPool pool(kGiven, kFamily);
-    for (job::ByteView text : game.texts) pool.InternText(text);
+    std::vector<std::vector<std::int32_t>> indexes;
+    for (const scenario::FileTexts& texts : game.found) indexes.push_back(scenario::PoolFileTexts(texts, pool));
     benchmark::DoNotOptimize(pool.LayOutTextRecords());
-    job::Bytes scratch;
-    for (job::ByteView text : game.texts) benchmark::DoNotOptimize(pool.TextPosition(text, scratch));
+    for (const std::vector<std::int32_t>& file : indexes) {
+      for (std::int32_t index : file) benchmark::DoNotOptimize(pool.PositionOf(static_cast<std::size_t>(index)));
+    }
   }
-  state.counters["text_uses"] = static_cast<double>(game.texts.size());
+  state.counters["text_uses"] = static_cast<double>(game.text_uses);
 }
 BENCHMARK(BM_TextPoolShare)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -128,7 +130,7 @@ int main(int argc, char** argv) {
   if (full1 > 0) {
     const double mb1 = static_cast<double>(TheGame(1).code_bytes) / 1e6;
     std::printf("\nscenario passes: %.1f ms per MB of bytecode (%.2f MB, %zu text uses)\n", 1e3 * full1 / mb1, mb1,
-                TheGame(1).texts.size());
+                TheGame(1).text_uses);
     if (pool1 > 0) std::printf("text pool share: %.0f%%\n", 100.0 * pool1 / full1);
     if (full2 > 0) {
       const double mb2 = static_cast<double>(TheGame(2).code_bytes) / 1e6;
