@@ -29,6 +29,11 @@ void StoreJ24(job::Bytes& out, std::size_t at, std::uint32_t rewritten_offset) {
   job::StoreU24BE(out, at, rewritten_offset & 0xFFFFFF);
 }
 
+void AppendSplitMarker(job::Bytes& out, std::size_t start) {
+  if ((out.size() - start) % 2 != 0) out.push_back(0);
+  job::AppendU32BE(out, static_cast<std::uint32_t>(out.size() - start + 4));
+}
+
 std::uint8_t MusicNumber(job::ByteView name) {
   std::uint8_t n = 0;
   for (std::uint8_t b : name) {

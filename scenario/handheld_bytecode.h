@@ -40,6 +40,12 @@ void StoreW16(job::Bytes& out, std::size_t at, std::uint32_t v);
 void StoreP24(job::Bytes& out, std::size_t at, std::uint32_t text_position);
 void StoreJ24(job::Bytes& out, std::size_t at, std::uint32_t rewritten_offset);
 
+// The split marker of a file split in two records, appended where the
+// second record begins: a pad byte if the bytecode so far (from start in
+// out) has an odd length, then the 4-byte big-endian offset of the byte
+// after the marker.
+void AppendSplitMarker(job::Bytes& out, std::size_t start);
+
 // The track number of a background music name: its last run of decimal
 // digits, modulo 256, 0 when the name has none (BGM01 -> 1, 1a2 -> 2,
 // 300 -> 44).

@@ -1,7 +1,6 @@
 #include "scenario/offset_map.h"
 
-#include "job/byte_writer.h"
-
+#include "scenario/handheld_bytecode.h"
 #include "scenario/handheld_emitter.h"
 #include "scenario/handheld_translation.h"
 #include "scenario/instruction_decoder.h"
@@ -15,10 +14,8 @@ void FileOffsets::FillMap(OffsetMap& map) const {
 
 void OffsetCounter::Count(const DecodedInstruction& ins) {
   if (marker_due_) {
-    // As pass 3 writes it: at the head of the first instruction after the
-    // split, a pad byte to an even offset, then the offset after the marker.
-    if (draft_.code.size() % 2 != 0) draft_.code.push_back(0);
-    job::AppendU32BE(draft_.code, static_cast<std::uint32_t>(draft_.code.size() + 4));
+    // As pass 3 writes it: at the head of the first instruction after the split.
+    AppendSplitMarker(draft_.code, 0);
     marker_due_ = false;
   }
   offsets_.starts.push_back({static_cast<std::uint32_t>(ins.offset), out_});

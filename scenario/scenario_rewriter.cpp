@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "job/byte_writer.h"
+#include "scenario/handheld_bytecode.h"
 #include "scenario/handheld_translation.h"
 #include "scenario/instruction_decoder.h"
 
@@ -28,11 +28,7 @@ std::size_t RewriteScenario(job::ByteView file, std::uint32_t split, EmitterReso
   while (walker.Next(ins)) {
     if (ins.final) break;
     if (written() >= pending_split) {
-      if (written() % 2 != 0) {
-        out.push_back(0);
-        ++pending_split;
-      }
-      job::AppendU32BE(out, static_cast<std::uint32_t>(pending_split + 4));
+      AppendSplitMarker(out, start);
       pending_split = kNever;
     }
     if (check) verify(ins.offset);
