@@ -4,8 +4,19 @@
 
 #include "image/image_preparation.h"
 #include "image/record_packer.h"
+#include "job/system_memory.h"
 
 namespace image {
+
+PictureWork::~PictureWork() {
+  // A worker is done with its planes after its last picture, while the job
+  // still writes and commits the database. Handed back now, on the worker's
+  // own thread, their pages are freed alongside that; left to the end of
+  // the process, they would be freed one by one on a single thread after
+  // the commit.
+  job::ReturnPagesToSystem(image.pixels);
+  job::ReturnPagesToSystem(image.mask);
+}
 
 ImageRecordResult ConvertPdtToRecord(job::ByteView pdt_file, int format_code, PictureWork& work) {
   ImageRecordResult result;

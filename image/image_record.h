@@ -30,6 +30,12 @@ struct PictureWork {
   PdtImage image = MakePdtImage();
   PackScratch pack_scratch;
   PackScratch packing_room;  // where the record is packed before it is copied out
+
+  PictureWork() = default;
+  PictureWork(PictureWork&&) = default;
+  PictureWork& operator=(PictureWork&&) = default;
+  // Hands the planes' pages back to the system (job::ReturnPagesToSystem).
+  ~PictureWork();
 };
 
 // Decodes pdt_file into work, scales and converts it for format_code and
