@@ -20,7 +20,10 @@ void KeepFreedMemoryInProcess() {
   // the next block faults its pages in again. On 15 threads that cost about
   // a twentieth of the conversion's wall time. Kept, the blocks are reused
   // by the next file or picture; the peak stays the same, since no more is
-  // ever in use at once. 32 MB is the largest mapping threshold glibc
+  // ever in use at once. (The one exception is chosen, not left to glibc:
+  // a worker's planes, whose pages it hands back itself when its last
+  // picture is done, while the job commits the database; see
+  // job/system_memory.h.) 32 MB is the largest mapping threshold glibc
   // accepts on 64-bit systems, and no block of the conversion comes near
   // it; the trim threshold is twice that, as glibc itself would set it.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
