@@ -13,7 +13,7 @@ void ReturnPagesToSystem(std::span<std::uint8_t> bytes) {
   const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
   const std::uintptr_t first = (start + page - 1) & ~(page - 1);
   const std::uintptr_t end = (start + bytes.size()) & ~(page - 1);
-  if (bytes.empty() || end <= first) return;
+  if (end <= first) return;  // no whole page inside, an empty span included
   madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 #else
   (void)bytes;

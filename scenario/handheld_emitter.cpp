@@ -27,24 +27,20 @@ std::uint32_t EmitterResolvers::RewrittenTarget(std::uint32_t target, std::uint3
 
 void HandheldEmitter::Warn(WarningKind kind) {
   if (draft_ != nullptr) {
-    DraftNote note;
-    note.warning = kind;
-    note.instruction = instruction_;
-    note.at = static_cast<std::uint32_t>(out_->size());
-    draft_->notes.push_back(note);
+    Note(DraftNote::Kind::kWarning, 0, 0).warning = kind;
   } else {
     resolvers_->warnings.push_back({kind, instruction_});
   }
 }
 
-void HandheldEmitter::Note(DraftNote::Kind kind, std::uint32_t start, std::uint32_t size) {
-  DraftNote note;
+DraftNote& HandheldEmitter::Note(DraftNote::Kind kind, std::uint32_t start, std::uint32_t size) {
+  DraftNote& note = draft_->notes.emplace_back();
   note.kind = kind;
   note.instruction = instruction_;
   note.at = static_cast<std::uint32_t>(out_->size());
   note.start = start;
   note.size = size;
-  draft_->notes.push_back(note);
+  return note;
 }
 
 void HandheldEmitter::Byte(std::uint32_t b) {

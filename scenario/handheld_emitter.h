@@ -76,7 +76,8 @@ class HandheldEmitter {
  private:
   bool appending() const { return out_ != nullptr; }  // writing or drafting
   void Warn(WarningKind kind);
-  void Note(DraftNote::Kind kind, std::uint32_t start, std::uint32_t size);
+  // A note at the current end of the draft, for the instruction being emitted.
+  DraftNote& Note(DraftNote::Kind kind, std::uint32_t start, std::uint32_t size);
 
   job::Bytes* out_ = nullptr;
   EmitterResolvers* resolvers_ = nullptr;  // writing
