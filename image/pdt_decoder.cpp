@@ -25,14 +25,24 @@ struct InBoundsBytes {
   std::uint8_t operator[](std::uint64_t i) const { return data[i]; }
 };
 
-// Copies count units of unit bytes from distance units back, byte by byte
-// forward, so that an overlapping copy repeats the last distance units.
+// Copies length bytes from distance_bytes back, with the result of a copy
+// made byte by byte forward: an overlapping copy repeats the last
+// distance_bytes. Such copies are most of a mask stream (runs of one
+// opacity, up to 257 bytes from 1 back) and many of the pixel stream's, so
+// they are not made a byte at a time: a run of one byte is a fill, and any
+// other repeat is copied once, then doubled from what is already written,
+// each span a whole number of repeats.
 inline void CopyBack(std::uint8_t* out, std::size_t distance_bytes, std::size_t length) {
   const std::uint8_t* from = out - distance_bytes;
   if (distance_bytes >= length) {
     std::memcpy(out, from, length);
+  } else if (distance_bytes == 1) {
+    std::memset(out, from[0], length);
   } else {
-    for (std::size_t k = 0; k < length; ++k) out[k] = from[k];
+    std::memcpy(out, from, distance_bytes);
+    for (std::size_t span = distance_bytes; span < length; span *= 2) {
+      std::memcpy(out + span, out, std::min(span, length - span));
+    }
   }
 }
 

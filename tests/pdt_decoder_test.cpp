@@ -78,6 +78,14 @@ const StreamCase kStreamCases[] = {
      "00*12", "10 20 10 20"},
     {"mask literals and a short mask stream", 2, 2, "80 00 00 00 02 00", "C0 FF 80",
      "00*12", "FF 80 00 00"},
+    // Copies that repeat more than one unit, over lengths that are no whole
+    // number of repeats.
+    {"three pixels repeated over sixteen more", 19, 1, "E0 01 02 03 04 05 06 07 08 09 2F 00", nullptr,
+     "[01 02 03 04 05 06 07 08 09]*6 01 02 03", nullptr},
+    {"mask pair 08 02: ten bytes repeating the last three", 13, 1, "", "E0 10 20 30 08 02", "00*39",
+     "[10 20 30]*4 10"},
+    {"mask pair FF 01: 257 bytes repeating the last two", 259, 1, "", "C0 10 20 FF 01", "00*777",
+     "[10 20]*129 10"},
     // The last pixel item reads its third byte from the mask stream, as the
     // game's reader does: the stream's end is only a byte budget.
     {"an item may read past the end of its stream", 1, 1, "80 01 02", "80 09", "01 02 80", "09"},
