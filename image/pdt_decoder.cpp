@@ -153,7 +153,11 @@ std::size_t RunStream(job::ByteView file, std::uint64_t begin, std::uint64_t end
   const std::int32_t height = job::LoadI32LE(file, 16);
   const std::uint64_t mask_offset = job::LoadU32LE(file, 28);
 
-  if (width < 0 || height < 0) return PdtStatus::kBadHeader;
+  // Each side alone must fit the planes too: a picture with no pixels
+  // passes the product's test at any length of its other side, and the
+  // scaler and converter walk that side row by row (an 89-byte file of
+  // width 0 and height 452,984,832 took half a second a format).
+  if (width < 0 || height < 0 || width > kMaxPlanePixels || height > kMaxPlanePixels) return PdtStatus::kBadHeader;
   const std::int64_t pixel_count = std::int64_t{width} * height;
   if (pixel_count > kMaxPlanePixels) return PdtStatus::kBadHeader;
   if (file_size < kHeaderSize) return PdtStatus::kBadHeader;

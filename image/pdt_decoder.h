@@ -29,8 +29,9 @@ enum class PdtStatus {
 //
 // Malformed input is refused, never guessed at:
 //  - kBadSignature, kBadHeader: image is not touched at all. A header is bad
-//    when width or height is negative, width x height exceeds
-//    kMaxPlanePixels, the file-size field is below 32 (the header itself), or
+//    when width or height is negative or exceeds kMaxPlanePixels (also
+//    when the other is 0), width x height exceeds kMaxPlanePixels, the
+//    file-size field is below 32 (the header itself), or
 //    a non-zero mask offset lies before 32 or beyond the file-size field.
 //  - kCorruptStream: a back reference reaches before the start of the output
 //    or a stream produces more than width x height items. The fields are set

@@ -22,6 +22,17 @@ bool IsMissingMarker(const job::Bytes& record) {
                     std::end(image::kMissingImageMarker));
 }
 
+// In every screen format, the file's header is bad and its record is the
+// missing-image marker.
+void ExpectBadHeaderInEveryFormat(const job::Bytes& file) {
+  image::PictureWork work;
+  for (const int format : {0x00, 0x10, 0x80, 0x90}) {
+    const image::ImageRecordResult r = image::ConvertPdtToRecord(file, format, work);
+    EXPECT_EQ(r.status, image::PdtStatus::kBadHeader) << format;
+    EXPECT_TRUE(IsMissingMarker(r.record)) << format;
+  }
+}
+
 // A picture within the planes' pixel count but so wide that its converted
 // rows were longer than the record header's one byte of row words: the
 // header held the row length cut to 8 bits and the record unpacked as
@@ -33,12 +44,8 @@ TEST(FuzzFindings, PicturesTooWideForTheRecordHeader) {
       "50 44 54 31 30 00 00 00 4f 00 00 00 00 4f 00 00 04 00 00 00 00 00 00 00 00 00 00 00 46 00 00 00"
       "da e1 7a c6 e5 2e c3 00 00 d6 67 11 1e b2 34 20 00 97 aa d9 30 00 58 71 00 98 ab da 31 00 66 7b"
       "c7 95 ab e0 30 00 a0 00 02 00 ff 00 00 06 03");
+  ExpectBadHeaderInEveryFormat(found);
   image::PictureWork work;
-  for (const int format : {0x00, 0x10, 0x80, 0x90}) {
-    const image::ImageRecordResult r = image::ConvertPdtToRecord(found, format, work);
-    EXPECT_EQ(r.status, image::PdtStatus::kBadHeader) << format;
-    EXPECT_TRUE(IsMissingMarker(r.record)) << format;
-  }
 
   // The edge, with plain pictures: a scaled row is w / 2 or w / 4 pixels
   // rounded up to a multiple of 4, one byte each in colour, half a byte in
@@ -69,6 +76,38 @@ TEST(FuzzFindings, PicturesTooWideForTheRecordHeader) {
     EXPECT_EQ(unpacked.fault, "") << c.width << " " << c.format;
     EXPECT_EQ(unpacked.bytes_per_row, work.image.width) << c.width << " " << c.format;
     EXPECT_TRUE(std::equal(unpacked.pixels.begin(), unpacked.pixels.end(), work.image.pixels.begin()));
+  }
+}
+
+// A picture with no pixels passed the pixel-count test at any height, and
+// the scaler and converter walked its rows one by one: this 89-byte file
+// (width 0, height 452,984,832) took seconds a format. A side longer than
+// the planes could hold now makes the header bad.
+TEST(FuzzFindings, PictureWithoutColumnsButEndlessRows) {
+  const job::Bytes found = Hex(
+      "50 44 54 31 30 00 00 00 20 00 00 00 00 00 00 00 00 00 00 1b 00 00 00 00 00 00 00 00 00 00 00 00"
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 e0 21 04");
+  ExpectBadHeaderInEveryFormat(found);
+  image::PictureWork work;
+
+  // The edge: the longest side the planes allow, still with no pixel, is a
+  // record of the header alone, which gives the scaled rows' count in its
+  // low 8 bits.
+  struct Case {
+    int format;
+    std::uint8_t record[4];
+  } cases[] = {
+      {0x00, {0x02, 0x00, 120000 & 0xFF, 0x00}},  // 480000 rows / 4
+      {0x90, {0x92, 0x00, 240000 & 0xFF, 0x00}},  // 480000 rows / 2
+  };
+  tools::PdtPicture picture;
+  picture.width = 0;
+  picture.height = 480000;
+  for (const Case& c : cases) {
+    const image::ImageRecordResult r = image::ConvertPdtToRecord(tools::EncodePdt(picture), c.format, work);
+    ASSERT_EQ(r.status, image::PdtStatus::kOk) << c.format;
+    EXPECT_EQ(r.record, job::Bytes(std::begin(c.record), std::end(c.record))) << c.format;
   }
 }
 

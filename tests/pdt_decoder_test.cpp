@@ -210,6 +210,11 @@ TEST(PdtDecoder, RefusesBadFilesWithoutTouchingTheImage) {
   cases.push_back({"800 x 601", with_header(size, 800, 601), PdtStatus::kBadHeader});
   cases.push_back({"480001 x 1", with_header(size, 480001, 1), PdtStatus::kBadHeader});
   cases.push_back({"product overflows 32 bits", with_header(size, 65536, 65536), PdtStatus::kBadHeader});
+  // No pixels, but one side longer than the planes could ever hold.
+  cases.push_back({"0 x 480001", with_header(size, 0, 480001), PdtStatus::kBadHeader});
+  cases.push_back({"480001 x 0", with_header(size, 480001, 0), PdtStatus::kBadHeader});
+  cases.push_back({"0 x 2147483647", with_header(size, 0, 2147483647), PdtStatus::kBadHeader});
+  cases.push_back({"2147483647 x 0", with_header(size, 2147483647, 0), PdtStatus::kBadHeader});
   cases.push_back({"file size below the header", with_header(31, 1, 1), PdtStatus::kBadHeader});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
