@@ -41,6 +41,20 @@ bool ExtractScenarioArchive(const std::filesystem::path& archive_path, WorkFolde
     return false;
   }
   const ArchiveDirectory directory = ReadArchiveDirectory(archive.bytes);
+  // Where the files would pass the limit, counted in archive order from
+  // what the blocks claim, so that the same entries are written whatever
+  // the number of threads that unpack them.
+  std::size_t extracted = directory.entries.size();
+  std::size_t claimed = 0;
+  for (std::size_t i = 0; i < directory.entries.size(); ++i) {
+    const ArchiveEntry& entry = directory.entries[i];
+    if (!IsSafeFileName(entry.name)) continue;
+    claimed += ClaimedSize(archive.bytes, entry);
+    if (claimed > kMaxExtractedBytes) {
+      extracted = i;
+      break;
+    }
+  }
   // Unpacking is the slow part, and every entry stands alone: entries are
   // unpacked side by side, then written in archive order, so that of two
   // entries of one name the later one is what stays, as ever. The
@@ -48,12 +62,12 @@ bool ExtractScenarioArchive(const std::filesystem::path& archive_path, WorkFolde
   // after it see a cancel.
   const std::atomic<int> never_cancelled{0};
   job::InOrderWork<UnpackedEntry> unpacked(
-      pool, job::WorkerPool::kUrgent, never_cancelled, directory.entries.size(),
+      pool, job::WorkerPool::kUrgent, never_cancelled, extracted,
       [&](std::size_t i, job::NoWorkerState&, job::Host&) {
         const ArchiveEntry& entry = directory.entries[i];
         return IsSafeFileName(entry.name) ? UnpackEntry(archive.bytes, entry) : UnpackedEntry{};
       });
-  for (std::size_t i = 0; i < directory.entries.size(); ++i) {
+  for (std::size_t i = 0; i < extracted; ++i) {
     const ArchiveEntry& entry = directory.entries[i];
     const UnpackedEntry file = std::move(*unpacked.Take(i, host));
     if (!IsSafeFileName(entry.name)) {
@@ -67,6 +81,7 @@ bool ExtractScenarioArchive(const std::filesystem::path& archive_path, WorkFolde
     if (file.status == EntryStatus::kShortData) Tell(host, text::kShortEntry, entry.name);
     if (!work_folder.WriteFile(entry.name, file.bytes)) Tell(host, text::kWorkFileUnwritable, entry.name);
   }
+  if (extracted < directory.entries.size()) Tell(host, text::kArchiveTooLarge, directory.entries[extracted].name);
   if (directory.cut) host.Notice(text::kDirectoryCut);
   return true;
 }

@@ -1,6 +1,7 @@
 // Unpacks the game's scenario archive into the work folder.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 
 #include "job/host.h"
@@ -9,14 +10,22 @@
 
 namespace scenario {
 
+// A few packed bytes can claim megabytes of file, and one block can serve
+// any number of entries: a 2 MB archive could make a terabyte of files, all
+// waiting in memory for their turn to be written. The game's scenario is a
+// few megabytes.
+inline constexpr std::size_t kMaxExtractedBytes = std::size_t{64} << 20;
+
 // Reads the archive at archive_path whole and writes every entry into
 // work_folder under its own name. An archive that cannot be read shows
 // "アーカイブファイルが読み込めませんでした" and extracts nothing. Entries with a
 // name that could reach outside the folder, or whose block, sizes or copies
 // lie outside the archive, are not written and are named in a notice; the
-// others are extracted all the same. Returns false when the archive could
-// not be read. pool: where the entries are unpacked side by side (without
-// one, all on this thread).
+// others are extracted all the same. The files together are at most
+// kMaxExtractedBytes: from the first entry that would pass it on, nothing
+// more is written, and a notice names that entry. Returns false when the
+// archive could not be read. pool: where the entries are unpacked side by
+// side (without one, all on this thread).
 bool ExtractScenarioArchive(const std::filesystem::path& archive_path, WorkFolder& work_folder, job::Host& host,
                             job::WorkerPool* pool = nullptr);
 

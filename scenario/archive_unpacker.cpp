@@ -113,8 +113,17 @@ LzStatus UnpackLz(job::ByteView packed, std::size_t unpacked_size, job::Bytes& o
   return complete ? LzStatus::kOk : LzStatus::kShort;
 }
 
-UnpackedEntry UnpackEntry(job::ByteView archive, const ArchiveEntry& entry) {
-  UnpackedEntry result;
+namespace {
+
+// An entry's block as its header describes it, or why it cannot be unpacked.
+struct Block {
+  EntryStatus status = EntryStatus::kOk;
+  std::size_t unpacked_size = 0;
+  job::ByteView packed;
+};
+
+Block ReadBlock(job::ByteView archive, const ArchiveEntry& entry) {
+  Block result;
   if (entry.block_offset < 0 || static_cast<std::size_t>(entry.block_offset) > archive.size() ||
       archive.size() - static_cast<std::size_t>(entry.block_offset) < kBlockHeaderSize) {
     result.status = EntryStatus::kBlockOutside;
@@ -131,13 +140,27 @@ UnpackedEntry UnpackEntry(job::ByteView archive, const ArchiveEntry& entry) {
     result.status = EntryStatus::kBadSizes;
     return result;
   }
-  const job::ByteView packed =
-      block.subspan(kBlockHeaderSize, static_cast<std::size_t>(block_size) - kBlockHeaderSize);
-  if (static_cast<std::size_t>(unpacked) > MaxUnpackedSize(packed.size())) {
+  result.packed = block.subspan(kBlockHeaderSize, static_cast<std::size_t>(block_size) - kBlockHeaderSize);
+  if (static_cast<std::size_t>(unpacked) > MaxUnpackedSize(result.packed.size())) {
     result.status = EntryStatus::kBadSizes;
     return result;
   }
-  switch (UnpackLz(packed, static_cast<std::size_t>(unpacked), result.bytes)) {
+  result.unpacked_size = static_cast<std::size_t>(unpacked);
+  return result;
+}
+
+}  // namespace
+
+std::size_t ClaimedSize(job::ByteView archive, const ArchiveEntry& entry) {
+  return ReadBlock(archive, entry).unpacked_size;
+}
+
+UnpackedEntry UnpackEntry(job::ByteView archive, const ArchiveEntry& entry) {
+  UnpackedEntry result;
+  const Block block = ReadBlock(archive, entry);
+  result.status = block.status;
+  if (block.status != EntryStatus::kOk) return result;
+  switch (UnpackLz(block.packed, block.unpacked_size, result.bytes)) {
     case LzStatus::kOk:
       break;
     case LzStatus::kShort:

@@ -77,4 +77,9 @@ struct UnpackedEntry {
 // entry's packed data can produce.
 UnpackedEntry UnpackEntry(job::ByteView archive, const ArchiveEntry& entry);
 
+// The size U that UnpackEntry makes the entry's file, read from its block
+// header without unpacking anything; 0 for a block that UnpackEntry refuses
+// before unpacking (kBlockOutside, kBadSizes).
+std::size_t ClaimedSize(job::ByteView archive, const ArchiveEntry& entry);
+
 }  // namespace scenario

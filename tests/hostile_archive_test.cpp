@@ -15,6 +15,7 @@
 
 #include "job/file_access.h"
 #include "job/texts.h"
+#include "job/worker_pool.h"
 #include "scenario/archive_extraction.h"
 #include "scenario/archive_unpacker.h"
 #include "scenario/extraction_texts.h"
@@ -63,11 +64,11 @@ struct Extraction {
   RecordingHost host;
   std::set<std::string> files;  // everything under temp afterwards, seen.txt and out/ included
 
-  explicit Extraction(const job::Bytes& archive) {
+  explicit Extraction(const job::Bytes& archive, job::WorkerPool* pool = nullptr) {
     EXPECT_TRUE(job::WriteFileSimple(temp.path() / "seen.txt", archive));
     fs::create_directory(temp.path() / "out");
     scenario::WorkFolder folder(temp.path() / "out");
-    scenario::ExtractScenarioArchive(temp.path() / "seen.txt", folder, host);
+    scenario::ExtractScenarioArchive(temp.path() / "seen.txt", folder, host, pool);
     files = FilesIn(temp.path());
     folder.Clean();
   }
@@ -148,6 +149,42 @@ TEST(HostileArchive, ACountOfTwoBillionEntriesReadsOnlyWhatIsThere) {
   Extraction run(archive);
   EXPECT_TRUE(run.files.count("out/tmp/SEEN050.TXT"));
   EXPECT_EQ(run.host.notices.back(), scenario::text::kDirectoryCut);
+}
+
+TEST(HostileArchive, FilesStopAtTheExtractionLimit) {
+  // One block of 2 MB that unpacks to a quarter of the limit and a byte,
+  // and entries that all point at it: the fourth would pass the limit, so
+  // neither it nor anything after it is written, on one thread or many.
+  const std::size_t quarter = scenario::kMaxExtractedBytes / 4 + 1;
+  job::Bytes packed = {0x80, 'A', 0x0F, 0x00, 0x0F, 0x00, 0x0F, 0x00, 0x0F, 0x00, 0x0F, 0x00, 0x0F, 0x00, 0x0F, 0x00};
+  for (std::size_t produced = 1 + 7 * 17; produced < quarter; produced += 8 * 17) {
+    packed.push_back(0x00);  // eight copies of 17 bytes from 1 back
+    for (int k = 0; k < 8; ++k) packed.insert(packed.end(), {0x0F, 0x00});
+  }
+  std::vector<tools::ArchiveFile> files = {
+      tools::RawFile("A.TXT", packed, static_cast<std::int32_t>(quarter)),
+      tools::PackedFile("B.TXT", Text("points at A's block")),
+      tools::RawFile("BROKEN.TXT", {0x00, 0x0F, 0x00}, 18),  // refused: claims nothing
+      tools::PackedFile("C.TXT", Text("points at A's block")),
+      tools::PackedFile("D.TXT", Text("points at A's block")),
+      tools::PackedFile("SMALL.TXT", Text("after the limit")),
+  };
+  for (const std::size_t i : {1, 3, 4}) files[i].block_offset_override = 32 + 32 * static_cast<std::int64_t>(files.size());
+  const job::Bytes archive = tools::BuildArchive(files);
+
+  job::WorkerPool pool(4);
+  for (job::WorkerPool* threads : {static_cast<job::WorkerPool*>(nullptr), &pool}) {
+    SCOPED_TRACE(threads ? "4 threads" : "1 thread");
+    Extraction run(archive, threads);
+    const std::set<std::string> expected = {"seen.txt", "out/", "out/tmp/", "out/tmp/A.TXT", "out/tmp/B.TXT",
+                                            "out/tmp/C.TXT"};
+    EXPECT_EQ(run.files, expected);
+    EXPECT_EQ(fs::file_size(run.temp.path() / "seen.txt"), archive.size());
+    EXPECT_EQ(run.host.notices, (std::vector<std::string>{
+                                    job::text::FormatMessage(scenario::text::kBrokenEntry, "BROKEN.TXT"),
+                                    job::text::FormatMessage(scenario::text::kArchiveTooLarge, "D.TXT"),
+                                }));
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ TEST(ScenarioTextsTest, EveryTextIsItsReadableForm) {
       {kBrokenEntry, "アーカイブのファイル[%s]が壊れているため書き出しませんでした"},
       {kShortEntry, "アーカイブのファイル[%s]はデータが途中で終わっているため残りを0で埋めました"},
       {kDirectoryCut, "アーカイブの目録が途中で切れています。読めたファイルだけを書き出しました"},
+      {kArchiveTooLarge, "アーカイブの中身が大きすぎるため、[%s]から後のファイルは書き出しませんでした"},
       {kWorkFileUnwritable, "作業フォルダのファイル[%s]が書き込めませんでした"},
       {kConditionLevel, "level!=0"},
       {kListingFailed, "seen.dmpの作成に失敗しました"},
