@@ -379,7 +379,13 @@ bool Launch(const std::wstring& exe, Running* run) {
       30000);
   if (!run->main_window) return false;
   run->dialog = FindWindowExW(run->main_window, nullptr, L"#32770", nullptr);
-  return run->dialog != nullptr;
+  if (!run->dialog) return false;
+  // Wine takes a thread that has not asked for a message for five seconds
+  // for hung, and every SMTO_ABORTIFHUNG send to it then fails at once: on
+  // a loaded machine the program can still be starting that long after its
+  // windows exist. From its first answer on it is in its message loop.
+  DWORD_PTR answer = 0;
+  return SendMessageTimeoutW(run->dialog, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer) != 0;
 }
 
 bool WaitForExit(Running* run, DWORD timeout_ms, DWORD* exit_code) {
