@@ -143,9 +143,14 @@ int RunConvertCommand(const Arguments& args) {
   // The game may be named by its gameexe.ini; only its folder is used.
   if (std::filesystem::is_regular_file(*game, ec)) *game = game->parent_path();
   if (game->empty()) *game = ".";
+  // A game folder without some of its files still converts (those become
+  // missing images), but a folder that is not there at all is a mistyped
+  // path: converting it would replace the databases in the output folder
+  // with 824 missing images.
   if (!std::filesystem::is_directory(*game, ec)) {
-    std::fprintf(stderr, "warning: game folder %s does not exist; every picture will be missing\n",
+    std::fprintf(stderr, "tidemark convert: game folder %s does not exist; nothing was converted\n",
                  game->string().c_str());
+    return 2;
   }
   std::filesystem::create_directories(out, ec);
   settings.game_folder = *game;

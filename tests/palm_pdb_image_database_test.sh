@@ -39,7 +39,8 @@ check() {  # check FILE EXPECTED_MISSING_COUNT_OR_-1
   ' "$1" "$2"
 }
 
-# A game without pictures: 824 markers, 9,980 bytes.
+# A game folder without a pdt folder: 824 markers, 9,980 bytes.
+mkdir "$work/none"
 "$build/tidemark" convert --game "$work/none" --out "$work/empty" --mode images 2>/dev/null
 test "$(stat -c %s "$work/empty/sorelpdt.pdb")" -eq 9980
 check "$work/empty/sorelpdt.pdb" 824
