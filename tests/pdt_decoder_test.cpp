@@ -402,16 +402,19 @@ TEST(PdtEncoder, StreamWriterCoversTheFormatsLimits) {
     mask.MaskLiteral(static_cast<std::uint8_t>(i));
     expected_mask.push_back(static_cast<std::uint8_t>(i));
   }
-  for (int distance : {1, 2, 255, 256}) {
-    for (int count : {2, 3, 100, 256, 257}) {
+  // Lengths on both sides of each size of move a copy is made of, repeats
+  // of several periods, and copies that lie apart.
+  for (int distance : {1, 2, 3, 5, 17, 64, 65, 255, 256}) {
+    for (int count : {2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 256, 257}) {
       mask.MaskCopy(distance, count);
       for (int k = 0; k < count; ++k) expected_mask.push_back(expected_mask[expected_mask.size() - distance]);
     }
   }
+  // The pixels fill the first row; the mask runs on into the second.
   const int width = static_cast<int>(expected.size() / 3);
-  ASSERT_GE(width, static_cast<int>(expected_mask.size()));
-  expected_mask.resize(width, 0);
-  const job::Bytes file = tools::AssemblePdt(width, 1, pixels.bytes(), job::ByteView(mask.bytes()));
+  ASSERT_GE(2 * width, static_cast<int>(expected_mask.size()));
+  expected_mask.resize(2 * width, 0);
+  const job::Bytes file = tools::AssemblePdt(width, 2, pixels.bytes(), job::ByteView(mask.bytes()));
   PdtImage image = MakePdtImage();
   ASSERT_EQ(DecodePdt(file, image), PdtStatus::kOk);
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), image.pixels.begin()));
