@@ -1,5 +1,6 @@
 #include "scenario/archive_extraction.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -40,13 +41,14 @@ bool ExtractScenarioArchive(const std::filesystem::path& archive_path, WorkFolde
     host.ShowMessage(job::MessageKind::kFailure, job::text::kArchiveUnreadable);
     return false;
   }
-  const ArchiveDirectory directory = ReadArchiveDirectory(archive.bytes);
-  // Where the files would pass the limit, counted in archive order from
+  // One entry past the limit, to name it.
+  const ArchiveDirectory directory = ReadArchiveDirectory(archive.bytes, kMaxExtractedFiles + 1);
+  // Where the files would pass the limits, counted in archive order from
   // what the blocks claim, so that the same entries are written whatever
   // the number of threads that unpack them.
-  std::size_t extracted = directory.entries.size();
+  std::size_t extracted = std::min(directory.entries.size(), kMaxExtractedFiles);
   std::size_t claimed = 0;
-  for (std::size_t i = 0; i < directory.entries.size(); ++i) {
+  for (std::size_t i = 0; i < extracted; ++i) {
     const ArchiveEntry& entry = directory.entries[i];
     if (!IsSafeFileName(entry.name)) continue;
     claimed += ClaimedSize(archive.bytes, entry);

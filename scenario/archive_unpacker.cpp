@@ -16,13 +16,13 @@ constexpr std::size_t kBlockHeaderSize = 16;
 
 }  // namespace
 
-ArchiveDirectory ReadArchiveDirectory(job::ByteView archive) {
+ArchiveDirectory ReadArchiveDirectory(job::ByteView archive, std::size_t max_entries) {
   ArchiveDirectory directory;
   const std::int32_t count = job::LoadI32LE(archive, 16);
   if (count <= 0) return directory;
   const std::size_t room = archive.size() > kDirectoryStart ? (archive.size() - kDirectoryStart) / kEntrySize : 0;
-  const std::size_t listed = std::min<std::size_t>(static_cast<std::size_t>(count), room);
-  directory.cut = listed < static_cast<std::size_t>(count);
+  directory.cut = room < static_cast<std::size_t>(count);
+  const std::size_t listed = std::min({static_cast<std::size_t>(count), room, max_entries});
   directory.entries.reserve(listed);
   for (std::size_t i = 0; i < listed; ++i) {
     const std::size_t at = kDirectoryStart + i * kEntrySize;

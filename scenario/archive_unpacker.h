@@ -38,8 +38,10 @@ struct ArchiveDirectory {
 };
 
 // Contract: reads only inside archive. A count of 0 or less gives no
-// entries; an archive too short for its count gives the entries it holds.
-ArchiveDirectory ReadArchiveDirectory(job::ByteView archive);
+// entries; an archive too short for its count gives the entries it holds;
+// at most max_entries are listed, the first ones.
+ArchiveDirectory ReadArchiveDirectory(job::ByteView archive,
+                                      std::size_t max_entries = static_cast<std::size_t>(-1));
 
 // The most bytes n packed bytes can unpack to: every two packed bytes copy
 // at most 17, and the last copy may run 16 past the size asked for. A

@@ -91,6 +91,12 @@ TEST(ArchiveTest, DirectoryAndEntriesRoundTrip) {
   EXPECT_EQ(UnpackEntry(archive, directory.entries[0]).bytes, a);
   EXPECT_EQ(UnpackEntry(archive, directory.entries[1]).bytes, b);
   EXPECT_EQ(UnpackEntry(archive, directory.entries[1]).status, EntryStatus::kOk);
+
+  // Listed up to a limit: the first entries, and the directory is not cut.
+  const ArchiveDirectory first_two = ReadArchiveDirectory(archive, 2);
+  ASSERT_EQ(first_two.entries.size(), 2u);
+  EXPECT_EQ(first_two.entries[1].name, "SEEN070.TXT");
+  EXPECT_FALSE(first_two.cut);
 }
 
 TEST(ArchiveTest, CountsThatAreZeroNegativeOrTooLarge) {
@@ -107,6 +113,8 @@ TEST(ArchiveTest, CountsThatAreZeroNegativeOrTooLarge) {
   const ArchiveDirectory directory = ReadArchiveDirectory(archive);
   EXPECT_TRUE(directory.cut);
   EXPECT_LE(directory.entries.size(), archive.size() / 32);
+  // Listing fewer does not hide that the count runs past the archive.
+  EXPECT_TRUE(ReadArchiveDirectory(archive, 1).cut);
 }
 
 TEST(ArchiveTest, BrokenBlocksAreRefusedWithoutAllocating) {

@@ -12,6 +12,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "job/file_access.h"
 #include "job/texts.h"
@@ -184,6 +185,32 @@ TEST(HostileArchive, FilesStopAtTheExtractionLimit) {
                                     job::text::FormatMessage(scenario::text::kBrokenEntry, "BROKEN.TXT"),
                                     job::text::FormatMessage(scenario::text::kArchiveTooLarge, "D.TXT"),
                                 }));
+  }
+}
+
+TEST(HostileArchive, EntriesStopAtTheirLimit) {
+  // Broken entries up to the last one the limit takes, which is sound, then
+  // a sound one past it and a hundred thousand more broken ones: only the
+  // last one inside the limit is written, and nothing past it is looked at.
+  const std::size_t limit = scenario::kMaxExtractedFiles;
+  tools::ArchiveFile broken = tools::RawFile("X.TXT", {}, 0);
+  broken.block_offset_override = 0x7FFFFFFF;
+  std::vector<tools::ArchiveFile> files(limit - 1, broken);
+  files.push_back(tools::PackedFile("LAST.TXT", Text("the last entry taken")));
+  files.push_back(tools::PackedFile("PAST.TXT", Text("the first entry left out")));
+  files.insert(files.end(), 100'000, broken);
+  const job::Bytes archive = tools::BuildArchive(files);
+
+  job::WorkerPool pool(4);
+  for (job::WorkerPool* threads : {static_cast<job::WorkerPool*>(nullptr), &pool}) {
+    SCOPED_TRACE(threads ? "4 threads" : "1 thread");
+    Extraction run(archive, threads);
+    EXPECT_EQ(run.files, (std::set<std::string>{"seen.txt", "out/", "out/tmp/", "out/tmp/LAST.TXT"}));
+    const std::string broken_notice = job::text::FormatMessage(scenario::text::kBrokenEntry, "X.TXT");
+    ASSERT_EQ(run.host.notices.size(), limit);
+    EXPECT_EQ(std::count(run.host.notices.begin(), run.host.notices.end(), broken_notice),
+              static_cast<std::ptrdiff_t>(limit - 1));
+    EXPECT_EQ(run.host.notices.back(), job::text::FormatMessage(scenario::text::kArchiveTooLarge, "PAST.TXT"));
   }
 }
 
