@@ -17,9 +17,9 @@ namespace scenario {
 inline constexpr std::size_t kMaxExtractedBytes = std::size_t{64} << 20;
 
 // Entries cost memory and time even when they are broken and claim
-// nothing: a 256 MiB archive can list 8 million (1.2 GB and 18 s here, and
-// more than a 32-bit process can be sure to get). The game's own reader
-// sees at most the 65,535 entries that fit its 2 MiB.
+// nothing: a 256 MiB archive can list 8 million, which took 18 s and
+// 1.2 GB. The game's own reader sees at most the 65,535 entries that fit
+// its 2 MiB.
 inline constexpr std::size_t kMaxExtractedFiles = 65'535;
 
 // Reads the archive at archive_path whole and writes every entry into
@@ -30,9 +30,9 @@ inline constexpr std::size_t kMaxExtractedFiles = 65'535;
 // others are extracted all the same. The files together are at most
 // kMaxExtractedBytes, and at most kMaxExtractedFiles entries are taken:
 // from the first entry that would pass either on, nothing more is written,
-// and a notice names that entry. Returns false when the
-// archive could not be read. pool: where the entries are unpacked side by
-// side (without one, all on this thread).
+// and a notice names that entry. Returns false when the archive could not
+// be read. pool: where the entries are unpacked side by side (without one,
+// all on this thread).
 bool ExtractScenarioArchive(const std::filesystem::path& archive_path, WorkFolder& work_folder, job::Host& host,
                             job::WorkerPool* pool = nullptr);
 
