@@ -11,7 +11,6 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 "$build/sample_game" "$work/game" >/dev/null
-touch "$work/game/gameexe.ini"
 mkdir "$work/out"
 printf 'the earlier image database\n' >"$work/out/sorelpdt.pdb"
 printf 'the earlier scenario database\n' >"$work/out/sorelsen.pdb"
