@@ -34,7 +34,10 @@ if [ ! -f "$game/.complete" ]; then
 fi
 threads=$(nproc)
 game_mb=$(du -sb "$game" | awk '{printf "%.1f", $1 / 1048576}')
-echo "game: $game ($game_mb MB), $threads cores"
+# The figures depend on the processor as much as on the code, and the
+# machines this runs on change, so each report names it.
+processor=$(awk -F': *' '/^model name/ {print $2; exit}' /proc/cpuinfo 2>/dev/null || true)
+echo "game: $game ($game_mb MB), $threads cores (${processor:-processor not known})"
 
 # One run of a command, output discarded: "WALL CPU PEAK_KB" (wall and
 # CPU seconds, the CPU of all its threads, and peak memory).
