@@ -96,6 +96,24 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+// The width in pixels of text drawn in the main dialog's font, made here
+// as the dialog manager makes it from the resource: the control's own font
+// handle belongs to the program's process and cannot be selected here.
+int TextWidthInDialogFont(HWND control, const std::wstring& text) {
+  const HDC dc = GetDC(control);
+  if (!dc) return -1;
+  const HFONT font = CreateFontW(-MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_DONTCARE, FALSE, FALSE,
+                                 FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH, L"ＭＳ Ｐゴシック");
+  const HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  const bool measured = GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) != 0;
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(control, dc);
+  return measured ? size.cx : -1;
+}
+
 std::wstring ClassOf(HWND window) {
   wchar_t name[128] = {};
   GetClassNameW(window, name, sizeof name / sizeof name[0]);
@@ -481,8 +499,8 @@ const ControlSpec kDialogControls[] = {
     {L"ComboBox", 1007, L"", 70, 110, 100, 95, CBS_DROPDOWNLIST, CBS_DROPDOWNLIST},
     {L"Static", 1010, L"", 5, 135, 215, 8, SS_TYPEMASK, SS_LEFT},
     {L"Static", -1, L"", 5, 170, 212, 1, SS_TYPEMASK, SS_ETCHEDHORZ},
-    {L"msctls_progress32", 1003, L"", 5, 175, 195, 10, WS_BORDER, WS_BORDER},
-    {L"Static", 1008, L"0.0%", 200, 175, 18, 10, SS_TYPEMASK, SS_RIGHT},
+    {L"msctls_progress32", 1003, L"", 5, 175, 185, 10, WS_BORDER, WS_BORDER},
+    {L"Static", 1008, L"0.0%", 190, 175, 28, 10, SS_TYPEMASK, SS_RIGHT},
 };
 
 // Dialog units to pixels as the dialog manager converts them, with the
@@ -1022,6 +1040,14 @@ void CheckFullRun(const Running& run, const Options& options) {
   CheckText(TextOf(run.item(kStartStop)), kStopText, L"button reads stop while the job runs");
   Check(InputsEnabled(run, false), L"inputs disabled while the job runs");
   CheckText(TextOf(run.item(kPercent)), L"100.0%", L"percent text at the end of a run");
+  // A right-aligned label cuts off what does not fit at its left end, so a
+  // label too narrow shows the end of a run as "00.0%".
+  const int needed = TextWidthInDialogFont(run.item(kPercent), L"100.0%");
+  RECT percent_box{};
+  GetClientRect(run.item(kPercent), &percent_box);
+  Check(needed > 0 && needed <= percent_box.right - percent_box.left, L"percent text 100.0% fits its label",
+        L"text " + std::to_wstring(needed) + L" pixels wide, label " +
+            std::to_wstring(percent_box.right - percent_box.left));
   Check(Send(run.item(kProgressBar), PBM_GETPOS) == 100, L"progress bar full at the end of a run");
   RECT main_rect;
   GetWindowRect(run.main_window, &main_rect);
