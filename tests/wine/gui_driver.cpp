@@ -534,6 +534,7 @@ void CheckLayout(const Running& run) {
   const std::vector<HWND> children = ChildWindows(run.dialog);
   Check(children.size() == std::size(kDialogControls), L"dialog shows every control",
         L"got " + std::to_wstring(children.size()));
+  std::wstring cut_labels;
   for (std::size_t i = 0; i < children.size() && i < std::size(kDialogControls); ++i) {
     const ControlSpec& want = kDialogControls[i];
     const HWND child = children[i];
@@ -549,7 +550,18 @@ void CheckLayout(const Running& run) {
     Check(ok, L"dialog shows control " + std::to_wstring(i) + L" (" + std::wstring(want.class_name) + L" " +
                   std::to_wstring(want.id) + L") in place",
           detail + Quoted(TextOf(child)));
+    const bool label = want.class_name == L"Static" && (want.style == SS_LEFT || want.style == SS_RIGHT);
+    if (label && !want.text.empty()) {
+      RECT box{};
+      GetClientRect(child, &box);
+      const int needed = TextWidthInDialogFont(child, std::wstring(want.text));
+      if (needed <= 0 || needed > box.right - box.left) {
+        cut_labels += Quoted(want.text) + L" needs " + std::to_wstring(needed) + L" of " +
+                      std::to_wstring(box.right - box.left) + L" pixels; ";
+      }
+    }
   }
+  Check(cut_labels.empty(), L"every label of the dialog shows its whole text", cut_labels);
   const LONG style = GetWindowLongW(run.dialog, GWL_STYLE);
   Check((style & (WS_CHILD | WS_VISIBLE)) == (WS_CHILD | WS_VISIBLE) && (style & WS_CAPTION) == 0,
         L"dialog shown as a visible child without caption");
