@@ -17,7 +17,8 @@
 #     that conversion / floor compares runs made on the same machine state;
 #   - peak memory of the conversion.
 # and prints the ratios: speed-up from threads, conversion / floor (of wall
-# and of CPU seconds), and MB of game data per second.
+# and of CPU seconds), and MB of game data per second; last, the share of
+# processor time a virtual machine's host kept for others meanwhile.
 #   bench/end_to_end.sh [BUILD_DIR] [REPS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,6 +39,14 @@ game_mb=$(du -sb "$game" | awk '{printf "%.1f", $1 / 1048576}')
 # machines this runs on change, so each report names it.
 processor=$(awk -F': *' '/^model name/ {print $2; exit}' /proc/cpuinfo 2>/dev/null || true)
 echo "game: $game ($game_mb MB), $threads cores (${processor:-processor not known})"
+
+# On a virtual machine the host may run other guests on the same cores;
+# the time it takes from this one shows in /proc/stat as stolen. Read at
+# the start and at the end, it says how far to trust the figures between:
+# of the time this machine's processors had work (user, system, interrupts
+# and stolen, not idle), the share the host kept for others.
+cpu_ticks() { awk '/^cpu / && NF >= 9 {print $2 + $3 + $4 + $7 + $8 + $9, $9}' /proc/stat 2>/dev/null || true; }
+ticks_at_start=$(cpu_ticks)
 
 # One run of a command, output discarded: "WALL CPU PEAK_KB" (wall and
 # CPU seconds, the CPU of all its threads, and peak memory).
@@ -152,3 +161,10 @@ echo "picture names in lower case (320x320-8bpp, $threads threads): ${folded} s,
 
 peak_kb=$(measured "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp | awk '{print $3}')
 echo "peak memory (320x320-8bpp, all threads): $((peak_kb / 1024)) MB"
+
+ticks_at_end=$(cpu_ticks)
+if [ -n "$ticks_at_start" ] && [ -n "$ticks_at_end" ]; then
+  echo "$ticks_at_start $ticks_at_end" | awk '{
+    wanted = $3 - $1; stolen = $4 - $2
+    if (wanted > 0) printf "processor time the host kept for others while these ran: %.1f %% (stolen, of the time with work)\n", 100 * stolen / wanted }'
+fi
