@@ -114,6 +114,23 @@ int TextWidthInDialogFont(HWND control, const std::wstring& text) {
   return measured ? size.cx : -1;
 }
 
+// Whether a label shows the whole of a text: a label cuts off what does not
+// fit, a right-aligned one at its left end.
+struct TextFit {
+  int needed = -1;  // pixels, -1 when the text could not be measured
+  int room = 0;     // the label's width in pixels
+  bool fits() const { return needed > 0 && needed <= room; }
+  std::wstring Said() const {
+    return L"text " + std::to_wstring(needed) + L" pixels wide, label " + std::to_wstring(room);
+  }
+};
+
+TextFit FitOf(HWND label, const std::wstring& text) {
+  RECT box{};
+  GetClientRect(label, &box);
+  return {TextWidthInDialogFont(label, text), static_cast<int>(box.right - box.left)};
+}
+
 std::wstring ClassOf(HWND window) {
   wchar_t name[128] = {};
   GetClassNameW(window, name, sizeof name / sizeof name[0]);
@@ -552,13 +569,8 @@ void CheckLayout(const Running& run) {
           detail + Quoted(TextOf(child)));
     const bool label = want.class_name == L"Static" && (want.style == SS_LEFT || want.style == SS_RIGHT);
     if (label && !want.text.empty()) {
-      RECT box{};
-      GetClientRect(child, &box);
-      const int needed = TextWidthInDialogFont(child, std::wstring(want.text));
-      if (needed <= 0 || needed > box.right - box.left) {
-        cut_labels += Quoted(want.text) + L" needs " + std::to_wstring(needed) + L" of " +
-                      std::to_wstring(box.right - box.left) + L" pixels; ";
-      }
+      const TextFit fit = FitOf(child, std::wstring(want.text));
+      if (!fit.fits()) cut_labels += Quoted(want.text) + L": " + fit.Said() + L"; ";
     }
   }
   Check(cut_labels.empty(), L"every label of the dialog shows its whole text", cut_labels);
@@ -1052,14 +1064,9 @@ void CheckFullRun(const Running& run, const Options& options) {
   CheckText(TextOf(run.item(kStartStop)), kStopText, L"button reads stop while the job runs");
   Check(InputsEnabled(run, false), L"inputs disabled while the job runs");
   CheckText(TextOf(run.item(kPercent)), L"100.0%", L"percent text at the end of a run");
-  // A right-aligned label cuts off what does not fit at its left end, so a
-  // label too narrow shows the end of a run as "00.0%".
-  const int needed = TextWidthInDialogFont(run.item(kPercent), L"100.0%");
-  RECT percent_box{};
-  GetClientRect(run.item(kPercent), &percent_box);
-  Check(needed > 0 && needed <= percent_box.right - percent_box.left, L"percent text 100.0% fits its label",
-        L"text " + std::to_wstring(needed) + L" pixels wide, label " +
-            std::to_wstring(percent_box.right - percent_box.left));
+  // Its widest text: a label too narrow shows the end of a run as "00.0%".
+  const TextFit percent_fit = FitOf(run.item(kPercent), L"100.0%");
+  Check(percent_fit.fits(), L"percent text 100.0% fits its label", percent_fit.Said());
   Check(Send(run.item(kProgressBar), PBM_GETPOS) == 100, L"progress bar full at the end of a run");
   RECT main_rect;
   GetWindowRect(run.main_window, &main_rect);
