@@ -975,7 +975,14 @@ HWND WaitForClosingMessage(const Running& run, DWORD timeout_ms, std::vector<std
   for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
     const HWND box = WaitForDialogWindow(run.pid(), L"tidemark", run.main_window, static_cast<DWORD>(end - now));
     if (!box) break;
-    const std::wstring text = MessageBoxText(box);
+    // On a machine starved by its host the program can take longer than
+    // one message's timeout to answer; a box is read, not guessed at, since
+    // pressing OK on the closing message would lose it.
+    std::wstring text = MessageBoxText(box);
+    for (int tries = 1; text == L"<no answer>" && tries < 12; ++tries) {
+      Sleep(2500);  // a program taken for hung is not waited for at all
+      text = MessageBoxText(box);
+    }
     if (text == L"変換終了しました" || text == L"変換中止しました") {
       *closing_text = text;
       return box;
