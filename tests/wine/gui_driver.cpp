@@ -217,7 +217,7 @@ HWND WaitForDialogWindow(DWORD pid, std::wstring_view caption, HWND main_window,
 }
 
 // The message text of a message box: its one static that is not an icon.
-std::wstring MessageBoxText(HWND box) {
+std::wstring MessageBoxTextOnce(HWND box) {
   for (HWND child : ChildWindows(box)) {
     if (ClassOf(child) != L"Static") continue;
     const LONG style = GetWindowLongW(child, GWL_STYLE);
@@ -226,6 +226,19 @@ std::wstring MessageBoxText(HWND box) {
     if (!text.empty()) return text;
   }
   return L"<no text>";
+}
+
+// The text of a message box. On a machine starved by its host the program
+// can take longer than one message's timeout to answer, so the box is read
+// again for a while: its callers press OK next, and a box taken for
+// another would be gone unread (the closing message above all).
+std::wstring MessageBoxText(HWND box) {
+  std::wstring text = MessageBoxTextOnce(box);
+  for (int tries = 1; text == L"<no answer>" && tries < 12; ++tries) {
+    Sleep(2500);  // a program taken for hung is not waited for at all
+    text = MessageBoxTextOnce(box);
+  }
+  return text;
 }
 
 void PressDialogButton(HWND dialog, int id) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
@@ -975,14 +988,7 @@ HWND WaitForClosingMessage(const Running& run, DWORD timeout_ms, std::vector<std
   for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
     const HWND box = WaitForDialogWindow(run.pid(), L"tidemark", run.main_window, static_cast<DWORD>(end - now));
     if (!box) break;
-    // On a machine starved by its host the program can take longer than
-    // one message's timeout to answer; a box is read, not guessed at, since
-    // pressing OK on the closing message would lose it.
-    std::wstring text = MessageBoxText(box);
-    for (int tries = 1; text == L"<no answer>" && tries < 12; ++tries) {
-      Sleep(2500);  // a program taken for hung is not waited for at all
-      text = MessageBoxText(box);
-    }
+    const std::wstring text = MessageBoxText(box);
     if (text == L"変換終了しました" || text == L"変換中止しました") {
       *closing_text = text;
       return box;
