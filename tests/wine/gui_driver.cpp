@@ -78,6 +78,10 @@ bool CheckText(std::wstring_view got, std::wstring_view want, std::wstring_view 
 // Looking at another process's windows
 
 constexpr UINT kSendTimeoutMs = 5000;
+// The font both dialogs of the resource name, and the one labels are
+// measured in.
+constexpr std::wstring_view kDialogFontFace = L"ＭＳ Ｐゴシック";
+constexpr int kDialogFontPoints = 9;
 
 LRESULT Send(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
   DWORD_PTR result = 0;
@@ -102,9 +106,9 @@ std::wstring TextOf(HWND window) {
 int TextWidthInDialogFont(HWND control, const std::wstring& text) {
   const HDC dc = GetDC(control);
   if (!dc) return -1;
-  const HFONT font = CreateFontW(-MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_DONTCARE, FALSE, FALSE,
-                                 FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                 DEFAULT_PITCH, L"ＭＳ Ｐゴシック");
+  const HFONT font = CreateFontW(-MulDiv(kDialogFontPoints, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_DONTCARE,
+                                 FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 DEFAULT_QUALITY, DEFAULT_PITCH, std::wstring(kDialogFontFace).c_str());
   const HGDIOBJ old = SelectObject(dc, font);
   SIZE size{};
   const bool measured = GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) != 0;
@@ -726,7 +730,8 @@ void CheckDialogTemplates(HMODULE module) {
   Check((main.style & (WS_CHILD | WS_VISIBLE | DS_3DLOOK)) == (WS_CHILD | WS_VISIBLE | DS_3DLOOK) &&
             (main.style & (WS_POPUP | WS_CAPTION)) == 0 && (main.ex_style & WS_EX_ACCEPTFILES) != 0,
         L"dialog 101: visible child with 3D look, accepts dropped files");
-  CheckText(main.font + L" " + std::to_wstring(main.point_size), L"ＭＳ Ｐゴシック 9", L"dialog 101: font");
+  CheckText(main.font + L" " + std::to_wstring(main.point_size),
+            std::wstring(kDialogFontFace) + L" " + std::to_wstring(kDialogFontPoints), L"dialog 101: font");
   Check(main.items.size() == std::size(kDialogControls), L"dialog 101: control count",
         L"got " + std::to_wstring(main.items.size()));
   for (std::size_t i = 0; i < main.items.size() && i < std::size(kDialogControls); ++i) {
@@ -749,7 +754,8 @@ void CheckDialogTemplates(HMODULE module) {
   Check((about.style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)) ==
             (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME),
         L"dialog 105: modal frame with caption and system menu");
-  CheckText(about.font + L" " + std::to_wstring(about.point_size), L"ＭＳ Ｐゴシック 9", L"dialog 105: font");
+  CheckText(about.font + L" " + std::to_wstring(about.point_size),
+            std::wstring(kDialogFontFace) + L" " + std::to_wstring(kDialogFontPoints), L"dialog 105: font");
   struct Want {
     std::wstring_view what;
     std::function<bool(const TemplateItem&)> matches;
