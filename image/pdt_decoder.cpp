@@ -16,13 +16,13 @@ constexpr std::uint64_t kHeaderSize = 32;
 // bytes read as zero.
 struct ZeroExtendedBytes {
   job::ByteView data;
-  std::uint8_t operator[](std::uint64_t i) const { return i < data.size() ? data[i] : 0; }
+  std::uint8_t operator[](std::size_t i) const { return i < data.size() ? data[i] : 0; }
 };
 
 // Byte access for a stream whose every read is known to lie inside the file.
 struct InBoundsBytes {
   const std::uint8_t* data;
-  std::uint8_t operator[](std::uint64_t i) const { return data[i]; }
+  std::uint8_t operator[](std::size_t i) const { return data[i]; }
 };
 
 // Copies length bytes from distance_bytes back, with the result of a copy
@@ -57,7 +57,7 @@ inline void CopyBack(std::uint8_t* out, std::size_t distance_bytes, std::size_t 
 constexpr std::size_t kCorrupt = static_cast<std::size_t>(-1);
 
 template <class Bytes>
-std::size_t DecodePixelStream(Bytes in, std::uint64_t pos, std::int64_t budget, std::uint8_t* out,
+std::size_t DecodePixelStream(Bytes in, std::size_t pos, std::ptrdiff_t budget, std::uint8_t* out,
                               std::size_t limit) {
   std::size_t done = 0;
   unsigned flags = 0;
@@ -96,7 +96,7 @@ std::size_t DecodePixelStream(Bytes in, std::uint64_t pos, std::int64_t budget, 
 // Mask items: literal 1 byte, or two bytes copying first + 2 bytes from
 // second + 1 bytes back.
 template <class Bytes>
-std::size_t DecodeMaskStream(Bytes in, std::uint64_t pos, std::int64_t budget, std::uint8_t* out,
+std::size_t DecodeMaskStream(Bytes in, std::size_t pos, std::ptrdiff_t budget, std::uint8_t* out,
                              std::size_t limit) {
   std::size_t done = 0;
   unsigned flags = 0;
@@ -128,12 +128,24 @@ std::size_t DecodeMaskStream(Bytes in, std::uint64_t pos, std::int64_t budget, s
 
 // A stream's reads end at most `slack` bytes past its end; only streams
 // that could reach past the file pay for the bounds check on every byte.
+//
+// Positions and budget are counted in size_t, 32 bits in the Windows
+// program: there 64-bit counters took the decoding loops' few registers,
+// and a fifth of the decoding time. Neither changes what is decoded. A
+// stream the header starts past the file reads nothing but zeros, however
+// far past, so it starts at the file's end. And every item adds at least
+// one unit (a pixel or a mask byte) to the output or ends the stream as
+// corrupt, taking at most 4 bytes with its share of the flag bytes; so no
+// stream reads more than 4 bytes a unit before its output is full, and a
+// budget cut to that decodes the same.
 template <class Decode>
 std::size_t RunStream(job::ByteView file, std::uint64_t begin, std::uint64_t end, std::uint64_t slack,
-               Decode decode) {
-  const auto budget = static_cast<std::int64_t>(end - begin);
-  if (end + slack <= file.size()) return decode(InBoundsBytes{file.data()}, begin, budget);
-  return decode(ZeroExtendedBytes{file}, begin, budget);
+                      std::size_t output_units, Decode decode) {
+  const std::uint64_t most_read = std::uint64_t{4} * output_units + 8;
+  const auto budget = static_cast<std::ptrdiff_t>(std::min(end - begin, most_read));
+  if (end + slack <= file.size()) return decode(InBoundsBytes{file.data()}, static_cast<std::size_t>(begin), budget);
+  const auto start = static_cast<std::size_t>(std::min<std::uint64_t>(begin, file.size()));
+  return decode(ZeroExtendedBytes{file}, start, budget);
 }
 
 }  // namespace
@@ -177,7 +189,7 @@ std::size_t RunStream(job::ByteView file, std::uint64_t begin, std::uint64_t end
   const std::uint64_t pixel_end = image.has_mask ? mask_offset : file_size;
   std::uint8_t* const pixel_out = image.pixels.data();
   const std::size_t pixels_done =
-      RunStream(file, kHeaderSize, pixel_end, 3, [&](auto in, std::uint64_t pos, std::int64_t budget) {
+      RunStream(file, kHeaderSize, pixel_end, 3, pixels, [&](auto in, std::size_t pos, std::ptrdiff_t budget) {
         return DecodePixelStream(in, pos, budget, pixel_out, pixels);
       });
   if (pixels_done == kCorrupt) return PdtStatus::kCorruptStream;
@@ -188,7 +200,7 @@ std::size_t RunStream(job::ByteView file, std::uint64_t begin, std::uint64_t end
   if (image.has_mask) {
     std::uint8_t* const mask_out = image.mask.data();
     const std::size_t mask_done =
-        RunStream(file, mask_offset, file_size, 2, [&](auto in, std::uint64_t pos, std::int64_t budget) {
+        RunStream(file, mask_offset, file_size, 2, pixels, [&](auto in, std::size_t pos, std::ptrdiff_t budget) {
           return DecodeMaskStream(in, pos, budget, mask_out, pixels);
         });
     if (mask_done == kCorrupt) return PdtStatus::kCorruptStream;

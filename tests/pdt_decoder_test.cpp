@@ -126,6 +126,32 @@ TEST(PdtDecoder, FileShorterThanItsHeaderSaysReadsZeros) {
   EXPECT_EQ(PixelsHex(image), ToHex(Hex("[01 02 03]*9")));
 }
 
+TEST(PdtDecoder, HeaderSizesNearFourGigabytesRunOnPastThePicture) {
+  // A small 9 x 1 file whose header says it is almost 4 GB long: past the
+  // file a stream reads zeros, copies of one unit from one back, and goes on
+  // after the picture is full, which makes it corrupt. (Counted in 32 bits,
+  // its positions must not wrap around into the file either.)
+  struct Case {
+    const char* name;
+    const char* pixel_stream;
+    std::uint32_t mask_offset;  // 0: no mask
+    bool mask_at_file_end;      // the mask stream starts where the file ends
+  };
+  const Case cases[] = {
+      {"pixel stream to the end of a 4 GB file", "80 01 02 03", 0, false},
+      {"pixel stream up to a mask almost 4 GB in", "80 01 02 03", 0xFFFFFFF0, false},
+      {"the whole picture, then a mask stream to 4 GB", "FF [01 02 03]*8 80 01 02 03", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    job::Bytes file = tools::AssemblePdt(9, 1, Hex(c.pixel_stream));
+    tools::PatchU32LE(file, 8, 0xFFFFFFFF);
+    tools::PatchU32LE(file, 28, c.mask_at_file_end ? static_cast<std::uint32_t>(file.size()) : c.mask_offset);
+    PdtImage image = DirtyImage();
+    EXPECT_EQ(DecodePdt(file, image), PdtStatus::kCorruptStream);
+  }
+}
+
 TEST(PdtDecoder, ReadsAFileLargerThanOneMebibyteWhole) {
   // A valid picture near the planes' size stored mostly as literals is more
   // than 1 MiB long; every pixel past the first mebibyte must be decoded
