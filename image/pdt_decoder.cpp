@@ -46,10 +46,30 @@ inline void CopyBack(std::uint8_t* out, std::size_t distance_bytes, std::size_t 
   }
 }
 
-// Both streams: a flag byte, then one item per flag bit from bit 7 down. The
-// budget starts at the stream's length and each byte consumed is taken from
-// it; decoding goes on while it stays positive, so the last item may read a
-// little past the stream's end (into the next stream or the zeros beyond).
+// The flag bits of the current group, from bit 7 down, in the top byte of a
+// word with a marker bit just below them: when the marker reaches the top,
+// the group is used up. One word, where a separate count of the bits left
+// would take one more of the decoding loop's registers.
+class FlagBits {
+ public:
+  bool Empty() const { return word_ == kMarkerAtTop; }
+  void Load(std::uint8_t flags) { word_ = std::uint32_t{flags} << 24 | std::uint32_t{1} << 23; }
+  // The next flag; true for a literal.
+  bool Next() {
+    const bool literal = (word_ & kMarkerAtTop) != 0;
+    word_ <<= 1;
+    return literal;
+  }
+
+ private:
+  static constexpr std::uint32_t kMarkerAtTop = std::uint32_t{1} << 31;
+  std::uint32_t word_ = kMarkerAtTop;
+};
+
+// Both streams: a flag byte, then one item per flag bit from bit 7 down.
+// Decoding goes on while the position is before the stream's end, so the
+// last item may read a little past it (into the next stream or the zeros
+// beyond).
 //
 // Pixel items: literal 3 bytes, or a word w copying (w & 15) + 1 pixels from
 // (w >> 4) + 1 pixels back.
@@ -57,38 +77,28 @@ inline void CopyBack(std::uint8_t* out, std::size_t distance_bytes, std::size_t 
 constexpr std::size_t kCorrupt = static_cast<std::size_t>(-1);
 
 template <class Bytes>
-std::size_t DecodePixelStream(Bytes in, std::size_t pos, std::ptrdiff_t budget, std::uint8_t* out,
-                              std::size_t limit) {
+std::size_t DecodePixelStream(Bytes in, std::size_t pos, std::size_t end, std::uint8_t* out, std::size_t limit) {
   std::size_t done = 0;
-  unsigned flags = 0;
-  int bits = 0;
-  while (budget > 0) {
-    if (bits == 0) {
-      flags = in[pos++];
-      bits = 8;
-      budget -= 1;
-    }
-    if (flags & 0x80) {
+  FlagBits flags;
+  while (pos < end) {
+    if (flags.Empty()) flags.Load(in[pos++]);
+    if (flags.Next()) {
       if (done >= limit) return kCorrupt;
       std::uint8_t* p = out + done * 3;
       p[0] = in[pos];
       p[1] = in[pos + 1];
       p[2] = in[pos + 2];
       pos += 3;
-      budget -= 3;
       done += 1;
     } else {
       const unsigned w = in[pos] | (in[pos + 1] << 8);
       pos += 2;
-      budget -= 2;
       const std::size_t count = (w & 15) + 1;
       const std::size_t distance = (w >> 4) + 1;
       if (distance > done || count > limit - done) return kCorrupt;
       CopyBack(out + done * 3, distance * 3, count * 3);
       done += count;
     }
-    flags <<= 1;
-    bits -= 1;
   }
   return done;
 }
@@ -96,32 +106,22 @@ std::size_t DecodePixelStream(Bytes in, std::size_t pos, std::ptrdiff_t budget, 
 // Mask items: literal 1 byte, or two bytes copying first + 2 bytes from
 // second + 1 bytes back.
 template <class Bytes>
-std::size_t DecodeMaskStream(Bytes in, std::size_t pos, std::ptrdiff_t budget, std::uint8_t* out,
-                             std::size_t limit) {
+std::size_t DecodeMaskStream(Bytes in, std::size_t pos, std::size_t end, std::uint8_t* out, std::size_t limit) {
   std::size_t done = 0;
-  unsigned flags = 0;
-  int bits = 0;
-  while (budget > 0) {
-    if (bits == 0) {
-      flags = in[pos++];
-      bits = 8;
-      budget -= 1;
-    }
-    if (flags & 0x80) {
+  FlagBits flags;
+  while (pos < end) {
+    if (flags.Empty()) flags.Load(in[pos++]);
+    if (flags.Next()) {
       if (done >= limit) return kCorrupt;
       out[done++] = in[pos++];
-      budget -= 1;
     } else {
       const std::size_t count = in[pos] + std::size_t{2};
       const std::size_t distance = in[pos + 1] + std::size_t{1};
       pos += 2;
-      budget -= 2;
       if (distance > done || count > limit - done) return kCorrupt;
       CopyBack(out + done, distance, count);
       done += count;
     }
-    flags <<= 1;
-    bits -= 1;
   }
   return done;
 }
@@ -129,23 +129,26 @@ std::size_t DecodeMaskStream(Bytes in, std::size_t pos, std::ptrdiff_t budget, s
 // A stream's reads end at most `slack` bytes past its end; only streams
 // that could reach past the file pay for the bounds check on every byte.
 //
-// Positions and budget are counted in size_t, 32 bits in the Windows
-// program: there 64-bit counters took the decoding loops' few registers,
-// and a fifth of the decoding time. Neither changes what is decoded. A
-// stream the header starts past the file reads nothing but zeros, however
-// far past, so it starts at the file's end. And every item adds at least
-// one unit (a pixel or a mask byte) to the output or ends the stream as
-// corrupt, taking at most 4 bytes with its share of the flag bytes; so no
-// stream reads more than 4 bytes a unit before its output is full, and a
-// budget cut to that decodes the same.
+// Positions are counted in size_t, 32 bits in the Windows program: there
+// 64-bit counters took the decoding loops' few registers, and a fifth of
+// the decoding time. That changes nothing that is decoded. A stream the
+// header starts past the file reads nothing but zeros, however far past,
+// so it starts at the file's end. And every item adds at least one unit (a
+// pixel or a mask byte) to the output or ends the stream as corrupt, taking
+// at most 4 bytes with its share of the flag bytes; so no stream reads more
+// than 4 bytes a unit before its output is full, and a stream cut to that
+// length decodes the same.
 template <class Decode>
 std::size_t RunStream(job::ByteView file, std::uint64_t begin, std::uint64_t end, std::uint64_t slack,
                       std::size_t output_units, Decode decode) {
   const std::uint64_t most_read = std::uint64_t{4} * output_units + 8;
-  const auto budget = static_cast<std::ptrdiff_t>(std::min(end - begin, most_read));
-  if (end + slack <= file.size()) return decode(InBoundsBytes{file.data()}, static_cast<std::size_t>(begin), budget);
+  const std::uint64_t length = std::min(end - begin, most_read);
+  if (end + slack <= file.size()) {
+    const auto start = static_cast<std::size_t>(begin);
+    return decode(InBoundsBytes{file.data()}, start, start + static_cast<std::size_t>(length));
+  }
   const auto start = static_cast<std::size_t>(std::min<std::uint64_t>(begin, file.size()));
-  return decode(ZeroExtendedBytes{file}, start, budget);
+  return decode(ZeroExtendedBytes{file}, start, start + static_cast<std::size_t>(length));
 }
 
 }  // namespace
@@ -189,8 +192,8 @@ std::size_t RunStream(job::ByteView file, std::uint64_t begin, std::uint64_t end
   const std::uint64_t pixel_end = image.has_mask ? mask_offset : file_size;
   std::uint8_t* const pixel_out = image.pixels.data();
   const std::size_t pixels_done =
-      RunStream(file, kHeaderSize, pixel_end, 3, pixels, [&](auto in, std::size_t pos, std::ptrdiff_t budget) {
-        return DecodePixelStream(in, pos, budget, pixel_out, pixels);
+      RunStream(file, kHeaderSize, pixel_end, 3, pixels, [&](auto in, std::size_t pos, std::size_t stream_end) {
+        return DecodePixelStream(in, pos, stream_end, pixel_out, pixels);
       });
   if (pixels_done == kCorrupt) return PdtStatus::kCorruptStream;
   // What the stream did not cover is zero, never an earlier picture's
@@ -200,8 +203,8 @@ std::size_t RunStream(job::ByteView file, std::uint64_t begin, std::uint64_t end
   if (image.has_mask) {
     std::uint8_t* const mask_out = image.mask.data();
     const std::size_t mask_done =
-        RunStream(file, mask_offset, file_size, 2, pixels, [&](auto in, std::size_t pos, std::ptrdiff_t budget) {
-          return DecodeMaskStream(in, pos, budget, mask_out, pixels);
+        RunStream(file, mask_offset, file_size, 2, pixels, [&](auto in, std::size_t pos, std::size_t stream_end) {
+          return DecodeMaskStream(in, pos, stream_end, mask_out, pixels);
         });
     if (mask_done == kCorrupt) return PdtStatus::kCorruptStream;
     std::fill(mask_out + mask_done, mask_out + pixels, std::uint8_t{0});
