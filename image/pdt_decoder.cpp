@@ -142,13 +142,10 @@ template <class Decode>
 std::size_t RunStream(job::ByteView file, std::uint64_t begin, std::uint64_t end, std::uint64_t slack,
                       std::size_t output_units, Decode decode) {
   const std::uint64_t most_read = std::uint64_t{4} * output_units + 8;
-  const std::uint64_t length = std::min(end - begin, most_read);
-  if (end + slack <= file.size()) {
-    const auto start = static_cast<std::size_t>(begin);
-    return decode(InBoundsBytes{file.data()}, start, start + static_cast<std::size_t>(length));
-  }
   const auto start = static_cast<std::size_t>(std::min<std::uint64_t>(begin, file.size()));
-  return decode(ZeroExtendedBytes{file}, start, start + static_cast<std::size_t>(length));
+  const std::size_t stop = start + static_cast<std::size_t>(std::min(end - begin, most_read));
+  if (end + slack <= file.size()) return decode(InBoundsBytes{file.data()}, start, stop);
+  return decode(ZeroExtendedBytes{file}, start, stop);
 }
 
 }  // namespace

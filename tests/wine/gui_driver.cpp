@@ -80,8 +80,10 @@ bool CheckText(std::wstring_view got, std::wstring_view want, std::wstring_view 
 constexpr UINT kSendTimeoutMs = 5000;
 // The font both dialogs of the resource name, and the one labels are
 // measured in.
-constexpr std::wstring_view kDialogFontFace = L"ＭＳ Ｐゴシック";
+constexpr wchar_t kDialogFontFace[] = L"ＭＳ Ｐゴシック";
 constexpr int kDialogFontPoints = 9;
+// What TextOf reads from a window that did not answer in time.
+constexpr std::wstring_view kNoAnswer = L"<no answer>";
 
 LRESULT Send(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
   DWORD_PTR result = 0;
@@ -95,7 +97,7 @@ std::wstring TextOf(HWND window) {
   if (!window) return L"<no window>";
   wchar_t text[1024] = {};
   if (Send(window, WM_GETTEXT, sizeof text / sizeof text[0], reinterpret_cast<LPARAM>(text)) < 0) {
-    return L"<no answer>";
+    return std::wstring(kNoAnswer);
   }
   return text;
 }
@@ -108,7 +110,7 @@ int TextWidthInDialogFont(HWND control, const std::wstring& text) {
   if (!dc) return -1;
   const HFONT font = CreateFontW(-MulDiv(kDialogFontPoints, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_DONTCARE,
                                  FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                 DEFAULT_QUALITY, DEFAULT_PITCH, std::wstring(kDialogFontFace).c_str());
+                                 DEFAULT_QUALITY, DEFAULT_PITCH, kDialogFontFace);
   const HGDIOBJ old = SelectObject(dc, font);
   SIZE size{};
   const bool measured = GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) != 0;
@@ -238,7 +240,7 @@ std::wstring MessageBoxTextOnce(HWND box) {
 // another would be gone unread (the closing message above all).
 std::wstring MessageBoxText(HWND box) {
   std::wstring text = MessageBoxTextOnce(box);
-  for (int tries = 1; text == L"<no answer>" && tries < 12; ++tries) {
+  for (int tries = 1; text == kNoAnswer && tries < 12; ++tries) {
     Sleep(2500);  // a program taken for hung is not waited for at all
     text = MessageBoxTextOnce(box);
   }
@@ -723,6 +725,12 @@ std::wstring Describe(const TemplateItem& item) {
   return text + Quoted(item.text);
 }
 
+// A dialog template's font, as "face points", against the dialog font.
+void CheckDialogFont(const DialogTemplate& dialog, std::wstring_view what) {
+  CheckText(dialog.font + L" " + std::to_wstring(dialog.point_size),
+            std::wstring(kDialogFontFace) + L" " + std::to_wstring(kDialogFontPoints), what);
+}
+
 void CheckDialogTemplates(HMODULE module) {
   const DialogTemplate main = ReadDialogTemplate(module, 101);
   if (!Check(main.ok, L"dialog 101 stored as an extended dialog resource")) return;
@@ -730,8 +738,7 @@ void CheckDialogTemplates(HMODULE module) {
   Check((main.style & (WS_CHILD | WS_VISIBLE | DS_3DLOOK)) == (WS_CHILD | WS_VISIBLE | DS_3DLOOK) &&
             (main.style & (WS_POPUP | WS_CAPTION)) == 0 && (main.ex_style & WS_EX_ACCEPTFILES) != 0,
         L"dialog 101: visible child with 3D look, accepts dropped files");
-  CheckText(main.font + L" " + std::to_wstring(main.point_size),
-            std::wstring(kDialogFontFace) + L" " + std::to_wstring(kDialogFontPoints), L"dialog 101: font");
+  CheckDialogFont(main, L"dialog 101: font");
   Check(main.items.size() == std::size(kDialogControls), L"dialog 101: control count",
         L"got " + std::to_wstring(main.items.size()));
   for (std::size_t i = 0; i < main.items.size() && i < std::size(kDialogControls); ++i) {
@@ -754,8 +761,7 @@ void CheckDialogTemplates(HMODULE module) {
   Check((about.style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)) ==
             (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME),
         L"dialog 105: modal frame with caption and system menu");
-  CheckText(about.font + L" " + std::to_wstring(about.point_size),
-            std::wstring(kDialogFontFace) + L" " + std::to_wstring(kDialogFontPoints), L"dialog 105: font");
+  CheckDialogFont(about, L"dialog 105: font");
   struct Want {
     std::wstring_view what;
     std::function<bool(const TemplateItem&)> matches;
