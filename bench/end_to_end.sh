@@ -8,7 +8,9 @@
 #     thread and with all threads;
 #   - the 320x320-8bpp conversion into an emptied output folder, so that
 #     no earlier databases are replaced;
-#   - the scenario database alone and the image database alone, likewise;
+#   - the scenario database alone and the image database alone, likewise,
+#     and the image database alone against the floor too, so that what
+#     the scenario build adds to mode all's CPU shows on its own;
 #   - the speed-up on 2, 4, 8 and all threads, each run paired with one on
 #     a single thread;
 #   - the conversion of a copy whose picture names are in lower case;
@@ -77,19 +79,20 @@ echo "floor (read every file, decode every picture): ${floor} s"
 # the floor, and the ratio is the median of those pairs' ratios. The same
 # pairs give the ratio of CPU seconds, the work done on all threads, which
 # drifts far less than wall time.
-#   floor_and_conversion_pairs FORMAT OUT_DIR [empty]
-# REPS such pairs, the conversion of FORMAT written into OUT_DIR (emptied
-# before each conversion, outside the time taken, when "empty" is given);
-# fills floors, alls, pairs and cpu_pairs.
+#   floor_and_conversion_pairs FORMAT OUT_DIR MODE [empty]
+# REPS such pairs, the conversion of FORMAT in conversion mode MODE written
+# into OUT_DIR (emptied before each conversion, outside the time taken,
+# when "empty" is given); fills floors, alls, pairs and cpu_pairs.
 floor_and_conversion_pairs() {
   floors=() alls=() pairs=() cpu_pairs=()
   for _ in $(seq "$reps"); do
-    if [ "${3:-}" = empty ]; then
+    if [ "${4:-}" = empty ]; then
       rm -rf "$2"
       mkdir -p "$2"
     fi
     floor_run=$(measured "${floor_command[@]}")
-    conversion_run=$(measured "$build/tidemark" convert --game "$game" --out "$2" --format "$1" --jobs "$threads")
+    conversion_run=$(measured "$build/tidemark" convert --game "$game" --out "$2" --format "$1" --mode "$3" \
+                       --jobs "$threads")
     read -r f f_cpu _ <<<"$floor_run"
     read -r a a_cpu _ <<<"$conversion_run"
     floors+=("$f") alls+=("$a")
@@ -100,8 +103,9 @@ floor_and_conversion_pairs() {
 
 for format in 160x160-4bpp 160x160-8bpp 320x320-4bpp 320x320-8bpp; do
   one=$(median "$build/tidemark" convert --game "$game" --out "$out" --format "$format" --jobs 1)
-  floor_and_conversion_pairs "$format" "$out"
+  floor_and_conversion_pairs "$format" "$out" all
   all=$(median_of "${alls[@]}")
+  [ "$format" = 320x320-8bpp ] && cpu_ratio_of_all=$(median_of "${cpu_pairs[@]}")
   echo "$format: 1 thread ${one} s, $threads threads ${all} s, speed-up $(ratio "$one" "$all") x," \
        "conversion/floor $(median_of "${pairs[@]}") (pairs $(range_of "${pairs[@]}"), floor beside it $(median_of "${floors[@]}") s)," \
        "CPU conversion/floor $(median_of "${cpu_pairs[@]}") (pairs $(range_of "${cpu_pairs[@]}")), $(ratio "$game_mb" "$all") MB/s"
@@ -114,7 +118,7 @@ done
 # a synchronous discard, putting the new image database in place over the
 # old one waits for the old one's blocks to be freed.
 fresh="$build/bench-out-fresh"
-floor_and_conversion_pairs 320x320-8bpp "$fresh" empty
+floor_and_conversion_pairs 320x320-8bpp "$fresh" all empty
 rm -rf "$fresh"
 echo "320x320-8bpp into an empty output folder: conversion/floor $(median_of "${pairs[@]}") (pairs $(range_of "${pairs[@]}")," \
      "floor beside it $(median_of "${floors[@]}") s), CPU conversion/floor $(median_of "${cpu_pairs[@]}") (pairs $(range_of "${cpu_pairs[@]}"))"
@@ -126,6 +130,15 @@ for mode in scenario images; do
   all=$(median "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --mode "$mode" --jobs "$threads")
   echo "--mode $mode (320x320-8bpp): 1 thread ${one} s, $threads threads ${all} s, speed-up $(ratio "$one" "$all") x"
 done
+
+# The pictures alone against the floor, in the same pairs as mode all: the
+# difference between the two CPU ratios is the scenario build's share, in
+# floors, of what mode all costs.
+floor_and_conversion_pairs 320x320-8bpp "$out" images
+cpu_ratio_of_images=$(median_of "${cpu_pairs[@]}")
+echo "--mode images (320x320-8bpp, $threads threads): conversion/floor $(median_of "${pairs[@]}") (pairs $(range_of "${pairs[@]}"))," \
+     "CPU conversion/floor ${cpu_ratio_of_images} (pairs $(range_of "${cpu_pairs[@]}")); mode all's CPU ratio is" \
+     "$(awk -v a="$cpu_ratio_of_all" -v i="$cpu_ratio_of_images" 'BEGIN {printf "%.3f", a - i}') floors more"
 
 # How the speed-up grows with the thread count (320x320-8bpp). Each run on
 # t threads is timed right after a run on one, and the speed-up is the
