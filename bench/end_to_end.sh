@@ -123,26 +123,22 @@ rm -rf "$fresh"
 echo "320x320-8bpp into an empty output folder: conversion/floor $(median_of "${pairs[@]}") (pairs $(range_of "${pairs[@]}")," \
      "floor beside it $(median_of "${floors[@]}") s), CPU conversion/floor $(median_of "${cpu_pairs[@]}") (pairs $(range_of "${cpu_pairs[@]}"))"
 
-# The scenario database alone, and the pictures alone: what each build
-# costs and how much of mode all the scenario build still adds. The
-# pictures' all-thread runs are paired with the floor as mode all's are:
-# the difference between the two CPU ratios is the scenario build's share,
-# in floors, of what mode all costs.
-for mode in scenario images; do
-  one=$(median "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --mode "$mode" --jobs 1)
-  against_floor=""
-  if [ "$mode" = images ]; then
-    floor_and_conversion_pairs 320x320-8bpp "$out" images
-    all=$(median_of "${alls[@]}")
-    cpu_ratio_of_images=$(median_of "${cpu_pairs[@]}")
-    against_floor=", conversion/floor $(median_of "${pairs[@]}") (pairs $(range_of "${pairs[@]}")), CPU conversion/floor"
-    against_floor+=" ${cpu_ratio_of_images} (pairs $(range_of "${cpu_pairs[@]}")); mode all's CPU ratio is"
-    against_floor+=" $(awk -v a="$cpu_ratio_of_all" -v i="$cpu_ratio_of_images" 'BEGIN {printf "%.3f", a - i}') floors more"
-  else
-    all=$(median "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --mode "$mode" --jobs "$threads")
-  fi
-  echo "--mode $mode (320x320-8bpp): 1 thread ${one} s, $threads threads ${all} s, speed-up $(ratio "$one" "$all") x${against_floor}"
-done
+# The scenario database alone: what its build costs on its own.
+one=$(median "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --mode scenario --jobs 1)
+all=$(median "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --mode scenario --jobs "$threads")
+echo "--mode scenario (320x320-8bpp): 1 thread ${one} s, $threads threads ${all} s, speed-up $(ratio "$one" "$all") x"
+
+# The pictures alone, their all-thread runs paired with the floor as mode
+# all's are: the difference between the two CPU ratios is the scenario
+# build's share, in floors, of what mode all costs.
+one=$(median "$build/tidemark" convert --game "$game" --out "$out" --format 320x320-8bpp --mode images --jobs 1)
+floor_and_conversion_pairs 320x320-8bpp "$out" images
+all=$(median_of "${alls[@]}")
+cpu_ratio_of_images=$(median_of "${cpu_pairs[@]}")
+scenario_share=$(awk -v a="$cpu_ratio_of_all" -v i="$cpu_ratio_of_images" 'BEGIN {printf "%.3f", a - i}')
+echo "--mode images (320x320-8bpp): 1 thread ${one} s, $threads threads ${all} s, speed-up $(ratio "$one" "$all") x," \
+     "conversion/floor $(median_of "${pairs[@]}") (pairs $(range_of "${pairs[@]}")), CPU conversion/floor" \
+     "${cpu_ratio_of_images} (pairs $(range_of "${cpu_pairs[@]}")); mode all's CPU ratio is ${scenario_share} floors more"
 
 # How the speed-up grows with the thread count (320x320-8bpp). Each run on
 # t threads is timed right after a run on one, and the speed-up is the
