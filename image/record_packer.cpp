@@ -542,11 +542,11 @@ bool Available(MatchSearch search) {
 MatchSearch FastestSearch() {
   static const MatchSearch fastest = [] {
 #if defined(__i386__)
-    // Built for 32 bits, the AVX2 scan packs faster than the level scan on
-    // a processor that has both (the picture-path bench under Wine: about
-    // 11 % less packing time), the other way round from a 64-bit build. The
-    // level scan's 64-lane masks and 64-bit words each take two of the
-    // eight general registers there.
+    // Built for 32 bits, the AVX2 search packs faster than the AVX-512 one
+    // on a processor that has both (the picture-path bench under Wine:
+    // about 11 % less packing time), the other way round from a 64-bit
+    // build. The AVX-512 search's 64-lane masks and 64-bit words each take
+    // two of the eight general registers there.
     constexpr MatchSearch kOrder[] = {MatchSearch::kScanAvx2, MatchSearch::kScanAvx512, MatchSearch::kScanSse2};
 #else
     constexpr MatchSearch kOrder[] = {MatchSearch::kScanAvx512, MatchSearch::kScanAvx2, MatchSearch::kScanSse2};
